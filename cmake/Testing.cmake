@@ -1,0 +1,52 @@
+# Test executables: every folder under tests/<layer>/ that holds *Test.cpp files becomes one
+# executable, so a broken folder does not stop the others. A folder with its own
+# CMakeLists.txt takes care of itself. ctest names are "<layer>.<Suite>.<Case>".
+function(tuoluo_add_layer_tests layer)
+    set(base ${CMAKE_CURRENT_SOURCE_DIR}/${layer})
+    file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${base}/*Test.cpp)
+    set(dirs "")
+    foreach(f ${all_tests})
+        get_filename_component(d ${f} DIRECTORY)
+        list(APPEND dirs ${d})
+    endforeach()
+    list(REMOVE_DUPLICATES dirs)
+    foreach(d ${dirs})
+        if(EXISTS ${d}/CMakeLists.txt)
+            continue()
+        endif()
+        file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${d})
+        string(REPLACE "/" "_" target "test_${rel}")
+        file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+        tuoluo_test_executable(${target} ${layer} ${srcs})
+    endforeach()
+    file(GLOB_RECURSE own CONFIGURE_DEPENDS ${base}/*/CMakeLists.txt)
+    foreach(f ${own})
+        get_filename_component(d ${f} DIRECTORY)
+        add_subdirectory(${d})
+    endforeach()
+endfunction()
+
+# One GoogleTest executable linked against a layer; each case runs in its own process.
+function(tuoluo_test_executable target layer)
+    add_executable(${target} ${ARGN})
+    tuoluo_warnings(${target})
+    target_link_libraries(${target} PRIVATE ${layer} engine_testing GTest::gtest GTest::gmock
+                                            GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE
+        TUOLUO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TUOLUO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target} TEST_PREFIX "${layer}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# One Google Benchmark executable; ctest runs it briefly as a smoke check.
+function(tuoluo_benchmark target layer)
+    add_executable(${target} ${ARGN})
+    tuoluo_warnings(${target})
+    target_link_libraries(${target} PRIVATE ${layer} engine_testing benchmark::benchmark)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE
+        TUOLUO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TUOLUO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_test(NAME ${layer}.bench.${target}
+             COMMAND ${target} --benchmark_min_time=0.01)
+endfunction()

@@ -1,0 +1,4 @@
+# Warnings every target of ours gets.
+function(tuoluo_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+endfunction()
