@@ -259,4 +259,3 @@ GameObject* Instantiate(const GameObject* original, const glm::vec3& position,
 
 } // namespace engine
 
-#include "engine/core/GameObject.h"
