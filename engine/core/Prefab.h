@@ -15,6 +15,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Color.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
 namespace engine {
