@@ -111,9 +111,8 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
-    // The first read of the file: a file that is no database fails here.
-    if ((rc = Execute(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
-    if ((rc = Execute(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
+    // Checks first, while nothing has been written, so a file found damaged is set aside exactly
+    // as it was. The first read fails on a file that is no database at all.
     std::string check;
     if ((rc = Execute(db_, "PRAGMA quick_check", &check)) != SQLITE_OK)
         return fail(rc, IsDamage(rc));
@@ -136,6 +135,8 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
         }
         statements_.push_back(stmt);
     }
+    if ((rc = Execute(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
+    if ((rc = Execute(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
     return {};
 }
 
