@@ -115,9 +115,10 @@ std::string Application::persistentDataPath() {
     if (path.empty()) {
         // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
         const char* xdg = std::getenv("XDG_DATA_HOME");
-        std::string base = (xdg && xdg[0] == '/') ? std::string(xdg)
-                                                  : HomeFolder() + "/.local/share";
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        std::string base =
+            (xdg && xdg[0] == '/') ? std::string(xdg) : HomeFolder() + "/.local/share";
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
         path = base + "/" + kIdentifier;
     }
     EnsureFolder(s, path);
@@ -156,9 +157,13 @@ void Application::SetDataPath(const std::string& dir) {
     s.dataOverride = dir.empty() ? std::string() : Absolute(dir);
 }
 
-std::string Application::version() { return TUOLUO_VERSION; }
+std::string Application::version() {
+    return TUOLUO_VERSION;
+}
 
-std::string Application::identifier() { return kIdentifier; }
+std::string Application::identifier() {
+    return kIdentifier;
+}
 
 std::string Application::platformName() {
 #if defined(__ANDROID__)

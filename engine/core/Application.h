@@ -24,7 +24,8 @@ public:
     static std::string streamingAssetsPath();
     static void SetStreamingAssetsPath(const std::string& dir);
 
-    // Application data (boot scene, settings file): build/data, or <prefix>/share/<identifier>/data.
+    // Application data (boot scene, settings file): build/data, or
+    // <prefix>/share/<identifier>/data.
     static std::string dataPath();
     static void SetDataPath(const std::string& dir);
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <sodium.h>
@@ -69,7 +68,9 @@ struct SecretBuffer {
     SecretBuffer& operator=(const SecretBuffer&) = delete;
 };
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 void SyncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -187,8 +188,7 @@ bool LoadKeyLocked(CredentialState& s) {
     KeyRead result = ReadKeyFile(path, key);
     if (result == KeyRead::Damaged) {
         // Records sealed with the lost key can no longer open; they fail as damaged records.
-        std::time_t now = std::time(nullptr);
-        std::string aside = path + ".damaged-" + std::to_string(now);
+        std::string aside = AsideFileName(path, "damaged");
         Debug::LogError("Credential key file " + path + " is damaged; kept it as " + aside +
                         " and made a new key (records sealed with the old key are lost)");
         if (std::rename(path.c_str(), aside.c_str()) != 0) {
@@ -223,19 +223,23 @@ void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 // secret, so that a record copied under another name does not open.
 void PutName(unsigned char* out, std::string_view name) {
     uint32_t n = uint32_t(name.size());
-    for (size_t i = 0; i < kNameLengthSize; ++i) out[i] = static_cast<unsigned char>(n >> (8 * i));
+    for (size_t i = 0; i < kNameLengthSize; ++i)
+        out[i] = static_cast<unsigned char>(n >> (8 * i));
     if (!name.empty()) std::memcpy(out + kNameLengthSize, name.data(), name.size());
 }
 
 bool HasName(const unsigned char* plain, size_t size, std::string_view name) {
     if (size < kNameLengthSize + name.size()) return false;
     uint32_t n = 0;
-    for (size_t i = 0; i < kNameLengthSize; ++i) n |= uint32_t(plain[i]) << (8 * i);
+    for (size_t i = 0; i < kNameLengthSize; ++i)
+        n |= uint32_t(plain[i]) << (8 * i);
     return n == name.size() &&
            (name.empty() || std::memcmp(plain + kNameLengthSize, name.data(), name.size()) == 0);
 }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string Quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
 
 } // namespace
 

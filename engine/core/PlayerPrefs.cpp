@@ -84,8 +84,12 @@ std::optional<StoredValue> ReadLocked(PrefsState& s, std::string_view key) {
             v.integer = sqlite3_column_int64(stmt, 1);
             v.real = double(v.integer);
             break;
-        case SQLITE_FLOAT: v.real = sqlite3_column_double(stmt, 1); break;
-        case SQLITE_NULL: v.null = true; break;
+        case SQLITE_FLOAT:
+            v.real = sqlite3_column_double(stmt, 1);
+            break;
+        case SQLITE_NULL:
+            v.null = true;
+            break;
         default: {
             auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
             v.text.assign(bytes ? bytes : "", size_t(sqlite3_column_bytes(stmt, 1)));
@@ -106,8 +110,8 @@ std::optional<StoredValue> ReadLocked(PrefsState& s, std::string_view key) {
 
 // Runs one write statement; it commits on its own.
 // WHAT names the change in the log line when it fails.
-template <class Bind> bool WriteLocked(PrefsState& s, size_t statement, std::string_view what,
-                                       Bind&& bind) {
+template <class Bind>
+bool WriteLocked(PrefsState& s, size_t statement, std::string_view what, Bind&& bind) {
     PrepareLocked(s);
     int rc = s.store.Run([&] {
         sqlite3_stmt* stmt = s.store.Statement(statement);
@@ -122,8 +126,8 @@ template <class Bind> bool WriteLocked(PrefsState& s, size_t statement, std::str
     return false;
 }
 
-template <class BindValue> bool SetLocked(std::string_view key, PrefType type,
-                                          BindValue&& bindValue) {
+template <class BindValue>
+bool SetLocked(std::string_view key, PrefType type, BindValue&& bindValue) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     std::string what = "save player preference \"" + std::string(key) + "\"";

@@ -99,7 +99,9 @@ bool Settings::Load(const std::string& path) {
     return LoadLocked(s, path);
 }
 
-std::string Settings::DefaultPath() { return Application::dataPath() + "/settings.json"; }
+std::string Settings::DefaultPath() {
+    return Application::dataPath() + "/settings.json";
+}
 
 std::string Settings::Get(std::string_view key, std::string_view fallback) {
     auto& s = State();

@@ -21,19 +21,6 @@ bool Exists(const std::string& file) {
     return ::lstat(file.c_str(), &st) == 0;
 }
 
-// "<file>.corrupt-20240131-235959", with "-2", "-3"... when that name is taken already.
-std::string AsideName(const std::string& file) {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string base = file + ".corrupt-" + stamp;
-    std::string name = base;
-    for (int n = 2; Exists(name) || Exists(name + "-wal"); ++n) name = base + "-" + std::to_string(n);
-    return name;
-}
-
 // Runs one statement to its end; the first row's first column goes to *firstRow when asked.
 int Execute(sqlite3* db, const char* sql, std::string* firstRow = nullptr) {
     sqlite3_stmt* stmt = nullptr;
@@ -53,10 +40,25 @@ int Execute(sqlite3* db, const char* sql, std::string* firstRow = nullptr) {
 
 } // namespace
 
+std::string AsideFileName(const std::string& file, const std::string& tag) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string base = file + "." + tag + "-" + stamp;
+    std::string name = base;
+    for (int n = 2; Exists(name) || Exists(name + "-wal"); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
 SqliteStore::SqliteStore(std::string what, std::string schema, std::vector<std::string> statements)
     : what_(std::move(what)), schema_(std::move(schema)), sql_(std::move(statements)) {}
 
-SqliteStore::~SqliteStore() { Close(); }
+SqliteStore::~SqliteStore() {
+    Close();
+}
 
 void SqliteStore::SetPath(std::string path) {
     Close();
@@ -64,13 +66,16 @@ void SqliteStore::SetPath(std::string path) {
 }
 
 void SqliteStore::Close() {
-    for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : statements_)
+        sqlite3_finalize(stmt);
     statements_.clear();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
 
-bool SqliteStore::EnsureOpen() { return db_ || Open(); }
+bool SqliteStore::EnsureOpen() {
+    return db_ || Open();
+}
 
 sqlite3_stmt* SqliteStore::Statement(size_t index) {
     sqlite3_stmt* stmt = statements_.at(index);
@@ -89,7 +94,9 @@ bool SqliteStore::IsDamage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-int SqliteStore::CantOpenCode() { return SQLITE_CANTOPEN; }
+int SqliteStore::CantOpenCode() {
+    return SQLITE_CANTOPEN;
+}
 
 std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
     *damaged = false;
@@ -99,8 +106,8 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
         *damaged = true;
         return "not a regular file";
     }
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, bool fileAtFault) {
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         *damaged = fileAtFault;
@@ -163,7 +170,7 @@ void SqliteStore::Recover(const std::string& reason) {
 }
 
 void SqliteStore::SetAside(const std::string& reason) {
-    std::string aside = AsideName(path_);
+    std::string aside = AsideFileName(path_, "corrupt");
     if (std::rename(path_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
         Debug::LogError(what_ + " file " + path_ + " is damaged (" + reason +
                         ") and cannot be moved aside: " + std::strerror(errno));
@@ -176,8 +183,8 @@ void SqliteStore::SetAside(const std::string& reason) {
         if (Exists(from)) std::rename(from.c_str(), (aside + suffix).c_str());
     }
     ::unlink((path_ + "-shm").c_str());
-    Debug::LogError(what_ + " file " + path_ + " is damaged (" + reason + "); kept it as " +
-                    aside + " and started a fresh store");
+    Debug::LogError(what_ + " file " + path_ + " is damaged (" + reason + "); kept it as " + aside +
+                    " and started a fresh store");
 }
 
 } // namespace engine

@@ -14,6 +14,10 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+// A free name for keeping a damaged FILE aside: "<file>.<tag>-20240131-235959" (UTC), with "-2",
+// "-3"... added when that name is taken.
+std::string AsideFileName(const std::string& file, const std::string& tag);
+
 class SqliteStore {
 public:
     // WHAT names the store in log lines ("Player preferences"). SCHEMA runs on every open

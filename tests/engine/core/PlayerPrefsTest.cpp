@@ -64,15 +64,25 @@ TEST_F(PlayerPrefsTest, ValuesReadBackAsWritten) {
         std::string key, value;
     };
     const std::vector<Case> strings = {
-        {"empty", ""},      {"plain", "hello"}, {"unicode", "陀螺 टॉप ✓"},
-        {"nul", withNul},   {"big", big},       {"", "empty key"},
+        {"empty", ""},
+        {"plain", "hello"},
+        {"unicode", "陀螺 टॉप ✓"},
+        {"nul", withNul},
+        {"big", big},
+        {"", "empty key"},
         {"a'); DROP TABLE prefs; --", "quoted key"},
     };
-    for (const auto& c : strings) ASSERT_TRUE(PlayerPrefs::SetString(c.key, c.value)) << c.key;
+    for (const auto& c : strings)
+        ASSERT_TRUE(PlayerPrefs::SetString(c.key, c.value)) << c.key;
     const std::vector<int> ints = {0, 1, -1, std::numeric_limits<int>::max(),
                                    std::numeric_limits<int>::min()};
-    for (int v : ints) ASSERT_TRUE(PlayerPrefs::SetInt("int" + std::to_string(v), v));
-    const std::vector<float> floats = {0.0f, -0.0f, 1.0f, 0.1f, -3.5e-12f,
+    for (int v : ints)
+        ASSERT_TRUE(PlayerPrefs::SetInt("int" + std::to_string(v), v));
+    const std::vector<float> floats = {0.0f,
+                                       -0.0f,
+                                       1.0f,
+                                       0.1f,
+                                       -3.5e-12f,
                                        std::numeric_limits<float>::max(),
                                        std::numeric_limits<float>::denorm_min(),
                                        std::numeric_limits<float>::infinity()};
@@ -80,8 +90,10 @@ TEST_F(PlayerPrefsTest, ValuesReadBackAsWritten) {
         ASSERT_TRUE(PlayerPrefs::SetFloat("float" + std::to_string(i), floats[i]));
     ASSERT_TRUE(PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN()));
 
-    for (const auto& c : strings) EXPECT_EQ(PlayerPrefs::GetString(c.key, "?"), c.value) << c.key;
-    for (int v : ints) EXPECT_EQ(PlayerPrefs::GetInt("int" + std::to_string(v), 42), v);
+    for (const auto& c : strings)
+        EXPECT_EQ(PlayerPrefs::GetString(c.key, "?"), c.value) << c.key;
+    for (int v : ints)
+        EXPECT_EQ(PlayerPrefs::GetInt("int" + std::to_string(v), 42), v);
     for (size_t i = 0; i < floats.size(); ++i) {
         float read = PlayerPrefs::GetFloat("float" + std::to_string(i), 42.0f);
         EXPECT_EQ(read, floats[i]) << i;
@@ -183,7 +195,8 @@ TEST_F(PlayerPrefsTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
              fillAndClose();
              std::string bytes = ReadFileBytes(path);
              ASSERT_GT(bytes.size(), 4096u * 8);
-             for (size_t i = 4096 * 3; i < 4096 * 5; ++i) bytes[i] = char(0xA5 ^ i);
+             for (size_t i = 4096 * 3; i < 4096 * 5; ++i)
+                 bytes[i] = char(0xA5 ^ i);
              WriteFileBytes(path, bytes);
          }},
         {"other layout",
@@ -205,8 +218,8 @@ TEST_F(PlayerPrefsTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
         LogCapture log;
         EXPECT_TRUE(PlayerPrefs::SetInt("after", 5));
         EXPECT_EQ(PlayerPrefs::GetInt("after"), 5);
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "Player preferences file " + path +
-                                                      " is damaged"));
+        EXPECT_TRUE(
+            log.Contains(LogLevel::Error, "Player preferences file " + path + " is damaged"));
 
         std::vector<std::string> aside;
         for (const auto& entry : fs::directory_iterator(caseFolder.path())) {
@@ -246,7 +259,8 @@ TEST_F(PlayerPrefsTest, WritesFromSeveralThreadsAllLand) {
                 PlayerPrefs::SetInt("t" + std::to_string(t) + "." + std::to_string(i), t * 100 + i);
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     PlayerPrefs::Close();
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kWrites; ++i)
@@ -262,7 +276,9 @@ std::string Payload(int i) {
     return text;
 }
 
-std::string PayloadKey(int i) { return "record." + std::to_string(i); }
+std::string PayloadKey(int i) {
+    return "record." + std::to_string(i);
+}
 
 // Runs a child that writes numbered records and reports each one through a pipe once the call
 // returned; kills it after KILLAFTER reports. Returns the last number reported.
@@ -289,7 +305,8 @@ int WriteUntilKilled(const std::string& dir, int first, int killAfter) {
         if (++reported == killAfter) break;
     }
     ::kill(pid, SIGKILL);
-    while (::read(fds[0], &n, sizeof n) == sizeof n) last = n; // reports sent before it died
+    while (::read(fds[0], &n, sizeof n) == sizeof n)
+        last = n; // reports sent before it died
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
