@@ -7,7 +7,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,11 +139,12 @@ TEST(Application, ShippedFoldersSitUnderShareInAnInstalledTree) {
 }
 
 TEST(Application, VersionComesFromTheBuild) {
-    std::string cmake = ReadFileBytes(TUOLUO_SOURCE_DIR "/CMakeLists.txt");
-    std::smatch match;
-    ASSERT_TRUE(
-        std::regex_search(cmake, match, std::regex(R"(project\(TuoLuo VERSION ([0-9.]+))")));
-    EXPECT_EQ(Application::version(), match[1].str());
+    const std::string cmake = ReadFileBytes(TUOLUO_SOURCE_DIR "/CMakeLists.txt");
+    const std::string marker = "project(TuoLuo VERSION ";
+    size_t at = cmake.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    at += marker.size();
+    EXPECT_EQ(Application::version(), cmake.substr(at, cmake.find_first_of(" )", at) - at));
     EXPECT_EQ(Application::identifier(), "tuoluo");
     EXPECT_EQ(Application::platformName(), "Linux");
 }
