@@ -22,7 +22,7 @@ bool Exists(const std::string& file) {
 }
 
 // Runs one statement to its end; the first row's first column goes to *firstRow when asked.
-int Execute(sqlite3* db, const char* sql, std::string* firstRow = nullptr) {
+int RunToEnd(sqlite3* db, const char* sql, std::string* firstRow = nullptr) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -84,6 +84,28 @@ sqlite3_stmt* SqliteStore::Statement(size_t index) {
     return stmt;
 }
 
+bool SqliteStore::Execute(const std::string& sql, std::string* firstRow) {
+    if (!EnsureOpen()) return false;
+    const char* next = sql.c_str();
+    bool first = true;
+    while (*next) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, next, -1, &stmt, &next) != SQLITE_OK) return false;
+        if (!stmt) continue; // white space or a comment
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (first && firstRow) {
+                const unsigned char* text = sqlite3_column_text(stmt, 0);
+                *firstRow = text ? reinterpret_cast<const char*>(text) : "";
+            }
+            first = false;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return false;
+    }
+    return true;
+}
+
 std::string SqliteStore::LastError(int rc) const {
     if (db_ && sqlite3_errcode(db_) != SQLITE_OK) return sqlite3_errmsg(db_);
     return sqlite3_errstr(rc);
@@ -121,7 +143,7 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
     // Checks first, while nothing has been written, so a file found damaged is set aside exactly
     // as it was. The first read fails on a file that is no database at all.
     std::string check;
-    if ((rc = Execute(db_, "PRAGMA quick_check", &check)) != SQLITE_OK)
+    if ((rc = RunToEnd(db_, "PRAGMA quick_check", &check)) != SQLITE_OK)
         return fail(rc, IsDamage(rc));
     if (check != "ok") {
         Close();
@@ -142,8 +164,8 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
         }
         statements_.push_back(stmt);
     }
-    if ((rc = Execute(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
-    if ((rc = Execute(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
+    if ((rc = RunToEnd(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
+    if ((rc = RunToEnd(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
     return {};
 }
 

@@ -50,6 +50,10 @@ public:
         return step();
     }
 
+    // Runs SQL (one or more statements) on the open store; the first column of the first row goes
+    // to *firstRow when asked. For maintenance and checks, not for anything built from input.
+    bool Execute(const std::string& sql, std::string* firstRow = nullptr);
+
     // The connection's message for a failed result RC, for log lines.
     std::string LastError(int rc) const;
 

@@ -1,12 +1,12 @@
 #include "engine/core/CredentialStore.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/SqliteStore.h"
 #include "tests/engine/core/ScratchFolder.h"
 
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace engine {
@@ -27,13 +27,9 @@ protected:
     // Runs SQL on the record file directly, with the store closed.
     void Edit(const std::string& sql) {
         CredentialStore::Close();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(CredentialStore::FilePath().c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
+        SqliteStore db("Edited store", "", {});
+        db.SetPath(CredentialStore::FilePath());
+        EXPECT_TRUE(db.Execute(sql)) << sql;
     }
 
     ScratchFolder folder;

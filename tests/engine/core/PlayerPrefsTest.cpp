@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/SqliteStore.h"
 #include "tests/engine/core/ScratchFolder.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,18 +42,14 @@ protected:
     ScratchFolder folder;
 };
 
+// SQLite's full check of the store file; a file the store had to set aside reads as damaged.
 std::string IntegrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
+    LogCapture log;
+    SqliteStore db("Checked store", "", {});
+    db.SetPath(path);
+    std::string result = "cannot run the check";
+    db.Execute("PRAGMA integrity_check", &result);
+    if (log.Count(LogLevel::Error) > 0) return "set aside as damaged";
     return result;
 }
 
@@ -201,10 +197,9 @@ TEST_F(PlayerPrefsTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
          }},
         {"other layout",
          [](const std::string& path) {
-             sqlite3* db = nullptr;
-             sqlite3_open(path.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE prefs (name TEXT)", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             SqliteStore other("Other", "CREATE TABLE prefs (name TEXT)", {});
+             other.SetPath(path);
+             ASSERT_TRUE(other.EnsureOpen());
          }},
     };
     for (const auto& c : cases) {
