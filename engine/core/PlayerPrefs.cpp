@@ -16,8 +16,8 @@ namespace {
 // The stored type of a key. The numbers are part of the file format.
 enum class PrefType : int { Int = 0, Float = 1, String = 2 };
 
-// A float NaN is stored as NULL (SQLite turns a bound NaN into NULL anyway); every other value
-// column is NOT NULL in practice.
+// The value column has no declared type, so each value keeps the storage class it was written
+// with. A float NaN is stored as NULL, which is what SQLite makes of a bound NaN anyway.
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs ("
                                 " key TEXT PRIMARY KEY NOT NULL,"
                                 " type INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
@@ -108,8 +108,7 @@ std::optional<StoredValue> ReadLocked(PrefsState& s, std::string_view key) {
     return found;
 }
 
-// Runs one write statement; it commits on its own.
-// WHAT names the change in the log line when it fails.
+// Runs one write statement, which commits on its own. WHAT names the change for the log line.
 template <class Bind>
 bool WriteLocked(PrefsState& s, size_t statement, std::string_view what, Bind&& bind) {
     PrepareLocked(s);
