@@ -60,6 +60,7 @@ Engine::Engine(Clock* clock) : clock_(clock) {
     persistentScene_ = std::make_unique<Scene>("DontDestroyOnLoad", true);
     sceneManager_ = std::make_unique<SceneManagerState>();
     time_.startNow = clock_->Now();
+    time_.lastNow = time_.startNow; // the first frame measures from here
     fixedStepCounter = 0;
 }
 
@@ -133,10 +134,6 @@ void Engine::Tick() {
 
 void Engine::AdvanceTime() {
     double now = clock_->Now();
-    if (time_.firstFrame) {
-        time_.firstFrame = false;
-        time_.lastNow = now;
-    }
     double real = std::max(0.0, now - time_.lastNow);
     time_.lastNow = now;
     float capped = float(std::min<double>(real, time_.maximumDeltaTime));
@@ -376,8 +373,8 @@ void Engine::ResumeCoroutines(int phase) {
             if (phase != kUpdatePhase || frame < c->eligibleFrame) break;
             switch (c->wait) {
             case Wait::NextFrame: ready = true; break;
-            case Wait::Seconds: ready = time_.time >= c->until - 1e-7; break;
-            case Wait::Realtime: ready = clock_->Now() >= c->until - 1e-9; break;
+            case Wait::Seconds: ready = time_.time >= c->until - 1e-6; break;
+            case Wait::Realtime: ready = clock_->Now() >= c->until - 1e-6; break;
             case Wait::Until: ready = !c->predicate || c->predicate(); break;
             case Wait::While: ready = !c->predicate || !c->predicate(); break;
             case Wait::Async: ready = !c->operation || c->operation->isDone(); break;

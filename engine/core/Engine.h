@@ -24,7 +24,6 @@ struct InvokeCall;
 struct TimeState {
     double lastNow = 0;
     double startNow = 0;
-    bool firstFrame = true;
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
     double time = 0;

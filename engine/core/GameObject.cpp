@@ -98,7 +98,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 namespace {
 
 GameObject* FindByNameIn(GameObject* g, std::string_view n) {
-    if (!g->activeSelf() || g->IsDestroyPending()) return nullptr;
+    if (!g->activeSelf()) return nullptr;
     if (g->name == n) return g;
     for (auto& c : g->children())
         if (auto* r = FindByNameIn(c.get(), n)) return r;
@@ -132,7 +132,7 @@ GameObject* GameObject::Find(std::string_view path) {
                 // A path: its first name may be any object unless the path starts with '/'.
                 GameObject* found = nullptr;
                 auto visit = [&](GameObject* g) {
-                    if (found || g->name != first || g->IsDestroyPending()) return;
+                    if (found || g->name != first) return;
                     if (!g->activeInHierarchy()) return;
                     found = FindPathFrom(g, rest);
                 };
@@ -159,7 +159,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) 
     for (Scene* s : e->loadedScenes())
         for (auto& root : s->roots())
             ForEachObject(root.get(), [&](GameObject* g) {
-                if (g->tag == t && g->activeInHierarchy() && !g->IsDestroyPending())
+                if (g->tag == t && g->activeInHierarchy())
                     out.push_back(g);
             });
     return out;

@@ -167,7 +167,7 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view seg = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         const Transform* next = nullptr;
         for (auto& child : t->gameObject()->children())
-            if (child->name == seg && !child->IsDestroyPending()) {
+            if (child->name == seg) {
                 next = child->transform();
                 break;
             }

@@ -1,6 +1,6 @@
 #include "engine/testing/TestEngine.h"
 
-namespace engine::testing {
+namespace engine {
 
 TestEngine::TestEngine(double frameSeconds) : frameSeconds_(frameSeconds) {
     log_ = std::make_unique<LogCapture>();
@@ -35,4 +35,4 @@ bool TestEngine::RunUntil(const std::function<bool()>& pred, double limitSeconds
     return true;
 }
 
-} // namespace engine::testing
+} // namespace engine

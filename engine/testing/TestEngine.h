@@ -1,7 +1,7 @@
 #pragma once
 // A fresh engine on the headless backend with a manual clock, for tests and benchmarks.
 //
-//   engine::testing::TestEngine t;           // 60 frames per second of manual time
+//   engine::TestEngine t;                    // 60 frames per second of manual time
 //   auto* go = engine::GameObject::Create("Probe");
 //   t.RunFrames(3);
 //   EXPECT_TRUE(t.RunUntil([&] { return done; }, 5.0));
@@ -12,7 +12,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 
-namespace engine::testing {
+namespace engine {
 
 class TestEngine {
 public:
@@ -41,4 +41,4 @@ private:
     std::unique_ptr<Engine> engine_;
 };
 
-} // namespace engine::testing
+} // namespace engine
