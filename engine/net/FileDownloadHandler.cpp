@@ -1,6 +1,7 @@
 #include "engine/net/FileDownloadHandler.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -16,7 +17,10 @@ std::string Describe(const std::string& what, const std::filesystem::path& path,
 
 FileDownloadHandler::FileDownloadHandler(std::filesystem::path path) : path_(std::move(path)) {}
 
-FileDownloadHandler::~FileDownloadHandler() { Discard(); }
+FileDownloadHandler::~FileDownloadHandler() {
+    if (pending_.valid()) pending_.wait();
+    else Discard();
+}
 
 std::filesystem::path FileDownloadHandler::partialPath() const {
     auto partial = path_;
@@ -57,29 +61,45 @@ bool FileDownloadHandler::OnData(std::span<const uint8_t> bytes) {
 
 void FileDownloadHandler::OnComplete(bool succeeded) {
     if (!succeeded || !file_) {
+        // At once, so that an aborted or failed download has left nothing by its callback.
         Discard();
         return;
     }
+    // Closing a large file and renaming it over an older one (which frees the old blocks and,
+    // on ext4, starts writing the new ones out) can take longer than a frame: a worker does
+    // it and IsReady() picks up the outcome.
     std::FILE* file = std::exchange(file_, nullptr);
+    pending_ = std::async(std::launch::async, &FinishFile, file, partialPath(), path_);
+}
+
+bool FileDownloadHandler::IsReady() {
+    if (!pending_.valid()) return true;
+    if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    std::string failure = pending_.get();
+    ownsPartial_ = false; // the worker has moved or removed it
+    if (error_.empty()) error_ = std::move(failure);
+    return true;
+}
+
+std::string FileDownloadHandler::FinishFile(std::FILE* file, std::filesystem::path partial,
+                                            std::filesystem::path path) {
+    std::string failure;
     bool flushed = std::fflush(file) == 0;
     int flushError = errno;
     if (std::fclose(file) != 0 && flushed) {
         flushed = false;
         flushError = errno;
     }
-    if (!flushed) {
-        error_ = Describe("cannot write", partialPath(), flushError);
-        Discard();
-        return;
-    }
     std::error_code ec;
-    std::filesystem::rename(partialPath(), path_, ec);
-    if (!ec) ownsPartial_ = false;
-    if (ec) {
-        error_ = "cannot move " + partialPath().string() + " to " + path_.string() + ": " +
-                 ec.message();
-        Discard();
+    if (flushed) {
+        std::filesystem::rename(partial, path, ec);
+        if (!ec) return {};
+        failure = "cannot move " + partial.string() + " to " + path.string() + ": " + ec.message();
+    } else {
+        failure = Describe("cannot write", partial, flushError);
     }
+    std::filesystem::remove(partial, ec);
+    return failure;
 }
 
 void FileDownloadHandler::Discard() {

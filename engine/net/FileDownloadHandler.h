@@ -5,6 +5,7 @@
 // file already there stays intact. A retry starts the partial file afresh.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "engine/net/DownloadHandler.h"
@@ -21,6 +22,7 @@ public:
     bool OnBegin(long responseCode, int64_t contentLength) override;
     bool OnData(std::span<const uint8_t> bytes) override;
     void OnComplete(bool succeeded) override;
+    bool IsReady() override;
     std::string error() const override { return error_; }
 
     const std::filesystem::path& path() const { return path_; }
@@ -28,12 +30,15 @@ public:
 
 private:
     void Discard();
+    static std::string FinishFile(std::FILE* file, std::filesystem::path partial,
+                                  std::filesystem::path path);
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
     bool writing_ = false; // false for error statuses: their body is not the file
     bool ownsPartial_ = false; // this handler made the partial file and has not let go of it
     std::string error_;
+    std::future<std::string> pending_; // the close and rename on a worker
 };
 
 } // namespace engine

@@ -14,8 +14,8 @@
 namespace engine {
 namespace {
 // Bigger than libcurl's 16 KiB default so that one poll per frame moves a fast download on by
-// megabytes, not by a few hundred kilobytes.
-constexpr long kReceiveBuffer = 512 * 1024;
+// its whole budget in a few reads.
+constexpr long kReceiveBuffer = 256 * 1024;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -316,14 +316,10 @@ void WebRequest::OnHeaderLine(std::string_view line) {
                                   std::string(Trim(line.substr(colon + 1))));
 }
 
-bool WebRequest::BeginBody() {
+bool WebRequest::BeginBody(long responseCode, int64_t contentLength) {
     begun_ = true;
-    long code = 0;
-    curl_easy_getinfo(transfer_->easy, CURLINFO_RESPONSE_CODE, &code);
-    responseCode_ = code;
-    curl_off_t length = -1;
-    curl_easy_getinfo(transfer_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    expectedContentLength_ = length;
+    responseCode_ = responseCode;
+    expectedContentLength_ = contentLength;
     if (handler_ && !handler_->OnBegin(responseCode_, expectedContentLength_)) {
         handlerRefused_ = true;
         return false;
@@ -331,9 +327,28 @@ bool WebRequest::BeginBody() {
     return true;
 }
 
+namespace {
+std::pair<long, int64_t> CurlResponse(CURL* easy) {
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return {code, int64_t(length)};
+}
+} // namespace
+
 size_t WebRequest::OnBody(const char* bytes, size_t size) {
-    if (transfer_->abortRequested) return 0;
-    if (!begun_ && !BeginBody()) return 0;
+    if (abortRequested_) return 0;
+    if (budgetLeft_ == 0) {
+        // libcurl keeps this piece and stops reading the socket until the next poll.
+        paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    budgetLeft_ -= std::min(budgetLeft_, size);
+    if (!begun_) {
+        auto [code, length] = CurlResponse(transfer_->easy);
+        if (!BeginBody(code, length)) return 0;
+    }
     downloadedBytes_ += size;
     if (handler_ &&
         !handler_->OnData({reinterpret_cast<const uint8_t*>(bytes), size})) {
@@ -344,37 +359,54 @@ size_t WebRequest::OnBody(const char* bytes, size_t size) {
 }
 
 void WebRequest::UpdateProgress() {
-    if (!transfer_ || !transfer_->easy) return;
     curl_off_t up = 0;
-    if (curl_easy_getinfo(transfer_->easy, CURLINFO_SIZE_UPLOAD_T, &up) == CURLE_OK)
+    if (transfer_ && transfer_->easy &&
+        curl_easy_getinfo(transfer_->easy, CURLINFO_SIZE_UPLOAD_T, &up) == CURLE_OK)
         uploadedBytes_ = uint64_t(std::max<curl_off_t>(up, 0));
     if (expectedContentLength_ > 0)
         SetProgress(std::min(1.0f, float(double(downloadedBytes_) / expectedContentLength_)));
 }
 
-void WebRequest::EndTransfer(int curlCode) {
+void WebRequest::EndCurlTransfer(int curlCode) {
     auto code = CURLcode(curlCode);
+    if (abortRequested_) {
+        EndTransfer(Ending::Aborted);
+    } else if (code != CURLE_OK) {
+        std::string why = transfer_ ? std::string(transfer_->errorBuffer) : std::string();
+        EndTransfer(Ending::Failed, why.empty() ? curl_easy_strerror(code) : why);
+    } else {
+        EndTransfer(Ending::Completed);
+    }
+}
+
+void WebRequest::EndTransfer(Ending how, std::string failure) {
     UpdateProgress();
-    if (transfer_ && transfer_->abortRequested) {
+    if (how == Ending::Aborted) {
         Fail(Result::ConnectionError, "Request aborted");
     } else if (handlerRefused_) {
         std::string why = handler_ ? handler_->error() : std::string();
         Fail(Result::DataProcessingError, why.empty() ? "the download handler stopped the transfer"
                                                       : why);
-    } else if (code != CURLE_OK) {
-        std::string why = transfer_ ? std::string(transfer_->errorBuffer) : std::string();
-        Fail(Result::ConnectionError, why.empty() ? curl_easy_strerror(code) : why);
-    } else if (!begun_ && !BeginBody()) {
-        std::string why = handler_ ? handler_->error() : std::string();
-        Fail(Result::DataProcessingError, why.empty() ? "the download handler refused the body"
-                                                      : why);
-    } else if (responseCode_ >= 400) {
+    } else if (how == Ending::Failed) {
+        Fail(Result::ConnectionError, std::move(failure));
+    } else if (!begun_) {
+        // No body came (HEAD, 204, an empty file): the handler still hears of the response.
+        auto [code, length] = transfer_ ? CurlResponse(transfer_->easy)
+                                        : std::pair<long, int64_t>(0, expectedContentLength_);
+        if (!BeginBody(code, length)) {
+            std::string why = handler_ ? handler_->error() : std::string();
+            Fail(Result::DataProcessingError,
+                 why.empty() ? "the download handler refused the body" : why);
+        }
+    }
+    if (result_ == Result::InProgress && responseCode_ >= 400) {
         Fail(Result::ProtocolError,
              statusLine_.empty() ? "HTTP error " + std::to_string(responseCode_) : statusLine_);
     }
     if (handler_) handler_->OnComplete(result_ == Result::InProgress);
     // The connection goes back to the pool; keep only what was learnt from it.
     transfer_.reset();
+    localFile_.reset();
 }
 
 bool WebRequest::FinishIfReady() {
@@ -397,7 +429,7 @@ size_t CurlTransfer::Header(char* bytes, size_t size, size_t count, void* reques
 }
 
 int CurlTransfer::Progress(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<WebRequest*>(request)->transfer_->abortRequested ? 1 : 0;
+    return static_cast<WebRequest*>(request)->abortRequested_ ? 1 : 0;
 }
 
 } // namespace engine

@@ -24,6 +24,7 @@
 namespace engine {
 
 struct CurlTransfer;
+struct LocalFileRead;
 
 class WebRequest : public AsyncOperation {
 public:
@@ -107,14 +108,20 @@ private:
     friend struct CurlTransfer;
     WebRequest(std::string url, std::string method);
 
+    enum class Ending { Completed, Failed, Aborted };
+
     bool CheckNotSent(const char* what) const;
-    // Pump side.
+    // Pump side (WebRequest.cpp for libcurl transfers, LocalFileRead.cpp for file://).
+    bool IsLocalFile() const;
     bool BuildTransfer();
+    void EndCurlTransfer(int curlCode);
+    bool OpenLocalFile();
+    bool ReadLocalFile();
     size_t OnBody(const char* bytes, size_t size);
     void OnHeaderLine(std::string_view line);
-    bool BeginBody();
+    bool BeginBody(long responseCode, int64_t contentLength);
     void UpdateProgress();
-    void EndTransfer(int curlCode);
+    void EndTransfer(Ending how, std::string failure = {});
     bool FinishIfReady();
     void Fail(Result result, std::string error);
 
@@ -133,6 +140,10 @@ private:
     bool sent_ = false;
     bool begun_ = false;
     bool handlerRefused_ = false;
+    bool abortRequested_ = false;
+    // Bytes this poll may still hand to the handler; past it the transfer waits for the next.
+    size_t budgetLeft_ = 0;
+    bool paused_ = false;
     Result result_ = Result::InProgress;
     std::string error_;
     std::string statusLine_;
@@ -142,6 +153,7 @@ private:
     int64_t expectedContentLength_ = -1;
     std::vector<std::pair<std::string, std::string>> responseHeaders_;
     std::unique_ptr<CurlTransfer> transfer_;
+    std::unique_ptr<LocalFileRead> localFile_;
 };
 
 using WebRequestPtr = std::shared_ptr<WebRequest>;

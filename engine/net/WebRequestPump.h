@@ -20,6 +20,10 @@ public:
     static size_t InFlight();
     // Aborts every request in flight (at shutdown).
     static void AbortAll();
+    // How many body bytes one request may take in during one poll, so that a fast download
+    // costs the frame a bounded time (default 2 MiB: 120 MB/s at 60 frames a second).
+    static void SetBytesPerPoll(size_t bytes);
+    static size_t BytesPerPoll();
 
 private:
     friend class WebRequest;
