@@ -55,10 +55,9 @@ bool DownloadOnce(benchmark::State& state, const std::string& url, const fs::pat
     while (!request->isDone()) {
         auto before = std::chrono::steady_clock::now();
         engine::WebRequestPump::Poll();
-        longestPoll = std::max(
-            longestPoll,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
-                .count());
+        longestPoll = std::max(longestPoll, std::chrono::duration<double, std::milli>(
+                                                std::chrono::steady_clock::now() - before)
+                                                .count());
         peakGrowth = std::max(peakGrowth, ResidentMegabytes() - start);
         if (!request->isDone()) betweenPolls();
     }
@@ -69,8 +68,7 @@ bool DownloadOnce(benchmark::State& state, const std::string& url, const fs::pat
     return true;
 }
 
-template <class Between>
-void RunDownloads(benchmark::State& state, Between betweenPolls) {
+template <class Between> void RunDownloads(benchmark::State& state, Between betweenPolls) {
     auto* peer = Peer();
     if (!peer) {
         state.SkipWithError("the web peer did not start");

@@ -11,8 +11,7 @@ namespace engine {
 // CRC-32 (the zip/PNG polynomial) of the bytes.
 uint32_t Crc32(std::span<const uint8_t> bytes);
 
-template <class Bundle>
-class AssetBundleDownloadHandler : public DecodeDownloadHandler<Bundle> {
+template <class Bundle> class AssetBundleDownloadHandler : public DecodeDownloadHandler<Bundle> {
 public:
     static constexpr uint32_t kNoCrcCheck = 0;
     using Loader = typename DecodeDownloadHandler<Bundle>::Decoder;

@@ -13,11 +13,13 @@ struct MemoryFile {
     sf_count_t position = 0;
 };
 
-sf_count_t Length(void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size()); }
+sf_count_t Length(void* user) {
+    return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size());
+}
 
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
-    sf_count_t base = whence == SEEK_CUR ? f->position
+    sf_count_t base = whence == SEEK_CUR   ? f->position
                       : whence == SEEK_END ? sf_count_t(f->bytes.size())
                                            : 0;
     f->position = std::clamp<sf_count_t>(base + offset, 0, sf_count_t(f->bytes.size()));
@@ -33,9 +35,13 @@ sf_count_t Read(void* out, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t Write(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t Tell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
 
 AudioEncoding EncodingOf(int format) {
     switch (format & SF_FORMAT_TYPEMASK) {

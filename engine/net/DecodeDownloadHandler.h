@@ -18,12 +18,11 @@ namespace engine {
 
 enum class DecodeOn { Worker, MainThread };
 
-template <class T>
-class DecodeDownloadHandler : public BufferDownloadHandler {
+template <class T> class DecodeDownloadHandler : public BufferDownloadHandler {
 public:
     // Returns the decoded value, or null with `error` set. Runs once per download.
-    using Decoder = std::function<std::shared_ptr<T>(std::vector<uint8_t> bytes,
-                                                     std::string& error)>;
+    using Decoder =
+        std::function<std::shared_ptr<T>(std::vector<uint8_t> bytes, std::string& error)>;
 
     explicit DecodeDownloadHandler(Decoder decoder, DecodeOn where = DecodeOn::Worker)
         : decoder_(std::move(decoder)), where_(where) {}

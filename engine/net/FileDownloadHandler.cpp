@@ -18,8 +18,10 @@ std::string Describe(const std::string& what, const std::filesystem::path& path,
 FileDownloadHandler::FileDownloadHandler(std::filesystem::path path) : path_(std::move(path)) {}
 
 FileDownloadHandler::~FileDownloadHandler() {
-    if (pending_.valid()) pending_.wait();
-    else Discard();
+    if (pending_.valid())
+        pending_.wait();
+    else
+        Discard();
 }
 
 std::filesystem::path FileDownloadHandler::partialPath() const {

@@ -35,7 +35,7 @@ private:
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
-    bool writing_ = false; // false for error statuses: their body is not the file
+    bool writing_ = false;     // false for error statuses: their body is not the file
     bool ownsPartial_ = false; // this handler made the partial file and has not let go of it
     std::string error_;
     std::future<std::string> pending_; // the close and rename on a worker

@@ -35,8 +35,10 @@ std::shared_ptr<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::s
     // Only the two formats the engine ships; SDL_image would also try TGA and friends, which
     // have no signature and so "decode" arbitrary bytes.
     SurfacePtr decoded;
-    if (IMG_isPNG(rw)) decoded.reset(IMG_LoadTyped_RW(rw, 0, "PNG"));
-    else if (IMG_isJPG(rw)) decoded.reset(IMG_LoadTyped_RW(rw, 0, "JPG"));
+    if (IMG_isPNG(rw))
+        decoded.reset(IMG_LoadTyped_RW(rw, 0, "PNG"));
+    else if (IMG_isJPG(rw))
+        decoded.reset(IMG_LoadTyped_RW(rw, 0, "JPG"));
     else {
         SDL_RWclose(rw);
         error = "cannot decode image: not a PNG or JPEG file";

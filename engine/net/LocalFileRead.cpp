@@ -66,7 +66,9 @@ bool LocalPath(const std::string& url, std::string& path, std::string& error) {
 }
 } // namespace
 
-bool WebRequest::IsLocalFile() const { return StartsWithNoCase(url_, "file:"); }
+bool WebRequest::IsLocalFile() const {
+    return StartsWithNoCase(url_, "file:");
+}
 
 bool WebRequest::OpenLocalFile() {
     std::string path, error;
@@ -81,7 +83,7 @@ bool WebRequest::OpenLocalFile() {
     localFile_ = std::make_unique<LocalFileRead>();
     localFile_->path = path;
     localFile_->file = std::fopen(path.c_str(), "rb");
-    struct stat info{};
+    struct stat info {};
     if (!localFile_->file) {
         EndTransfer(Ending::Failed, "cannot open " + path + ": " + std::strerror(errno));
         return false;

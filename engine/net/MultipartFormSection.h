@@ -15,7 +15,9 @@ struct MultipartFormSection {
 
     static MultipartFormSection Field(std::string name, std::string_view value,
                                       std::string contentType = {}) {
-        return {std::move(name), std::vector<uint8_t>(value.begin(), value.end()), {},
+        return {std::move(name),
+                std::vector<uint8_t>(value.begin(), value.end()),
+                {},
                 std::move(contentType)};
     }
     static MultipartFormSection File(std::string name, std::vector<uint8_t> data,

@@ -3,8 +3,8 @@
 namespace engine {
 
 TextureDownloadHandler::TextureDownloadHandler()
-    : DecodeDownloadHandler<DecodedImage>(
-          [](std::vector<uint8_t> bytes, std::string& error) { return DecodeImage(bytes, error); }) {
-}
+    : DecodeDownloadHandler<DecodedImage>([](std::vector<uint8_t> bytes, std::string& error) {
+          return DecodeImage(bytes, error);
+      }) {}
 
 } // namespace engine

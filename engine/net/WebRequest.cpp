@@ -25,8 +25,10 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -74,7 +76,9 @@ std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::string meth
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(method)));
 }
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) { return Create(std::move(url)); }
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    return Create(std::move(url));
+}
 
 std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::vector<uint8_t> body,
                                              std::string contentType) {
@@ -142,8 +146,10 @@ bool WebRequest::CheckNotSent(const char* what) const {
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (!CheckNotSent("SetRequestHeader")) return;
     if (!ValidHeaderName(name) || !SafeHeaderText(value)) {
-        Debug::LogError("WebRequest: refused header \"" + name + "\" with a line break or a bad "
-                        "name (" + url_ + ")");
+        Debug::LogError("WebRequest: refused header \"" + name +
+                        "\" with a line break or a bad "
+                        "name (" +
+                        url_ + ")");
         return;
     }
     std::erase_if(requestHeaders_, [&](const auto& h) { return SameName(h.first, name); });
@@ -156,8 +162,7 @@ void WebRequest::SetBody(std::vector<uint8_t> body, std::string contentType) {
     hasBody_ = true;
     hasForm_ = false;
     form_.clear();
-    std::erase_if(requestHeaders_,
-                  [](const auto& h) { return SameName(h.first, "Content-Type"); });
+    std::erase_if(requestHeaders_, [](const auto& h) { return SameName(h.first, "Content-Type"); });
     if (!contentType.empty()) SetRequestHeader("Content-Type", std::move(contentType));
 }
 
@@ -220,7 +225,9 @@ std::span<const uint8_t> WebRequest::data() const {
     return handler_ ? handler_->data() : std::span<const uint8_t>();
 }
 
-std::string WebRequest::text() const { return handler_ ? handler_->text() : std::string(); }
+std::string WebRequest::text() const {
+    return handler_ ? handler_->text() : std::string();
+}
 
 void WebRequest::Fail(Result result, std::string error) {
     if (result_ != Result::InProgress) return;
@@ -272,9 +279,8 @@ bool WebRequest::BuildTransfer() {
                            section.data.size());
             if (!section.fileName.empty()) {
                 curl_mime_filename(part, section.fileName.c_str());
-                curl_mime_type(part, section.contentType.empty()
-                                         ? "application/octet-stream"
-                                         : section.contentType.c_str());
+                curl_mime_type(part, section.contentType.empty() ? "application/octet-stream"
+                                                                 : section.contentType.c_str());
             } else if (!section.contentType.empty()) {
                 curl_mime_type(part, section.contentType.c_str());
             }
@@ -350,8 +356,7 @@ size_t WebRequest::OnBody(const char* bytes, size_t size) {
         if (!BeginBody(code, length)) return 0;
     }
     downloadedBytes_ += size;
-    if (handler_ &&
-        !handler_->OnData({reinterpret_cast<const uint8_t*>(bytes), size})) {
+    if (handler_ && !handler_->OnData({reinterpret_cast<const uint8_t*>(bytes), size})) {
         handlerRefused_ = true;
         return 0;
     }
@@ -385,8 +390,8 @@ void WebRequest::EndTransfer(Ending how, std::string failure) {
         Fail(Result::ConnectionError, "Request aborted");
     } else if (handlerRefused_) {
         std::string why = handler_ ? handler_->error() : std::string();
-        Fail(Result::DataProcessingError, why.empty() ? "the download handler stopped the transfer"
-                                                      : why);
+        Fail(Result::DataProcessingError,
+             why.empty() ? "the download handler stopped the transfer" : why);
     } else if (how == Ending::Failed) {
         Fail(Result::ConnectionError, std::move(failure));
     } else if (!begun_) {
@@ -413,8 +418,10 @@ bool WebRequest::FinishIfReady() {
     if (handler_ && !handler_->IsReady()) return false;
     if (result_ == Result::InProgress) {
         std::string why = handler_ ? handler_->error() : std::string();
-        if (why.empty()) result_ = Result::Success;
-        else Fail(Result::DataProcessingError, std::move(why));
+        if (why.empty())
+            result_ = Result::Success;
+        else
+            Fail(Result::DataProcessingError, std::move(why));
     }
     return true;
 }

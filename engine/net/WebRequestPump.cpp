@@ -27,7 +27,8 @@ struct PumpState {
         multi = curl_multi_init();
     }
     ~PumpState() {
-        for (auto& [easy, request] : active) curl_multi_remove_handle(multi, easy);
+        for (auto& [easy, request] : active)
+            curl_multi_remove_handle(multi, easy);
         active.clear();
         local.clear();
         finishing.clear();
@@ -46,16 +47,22 @@ void EnsureCurlInitialised() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void WebRequestPump::SetBytesPerPoll(size_t bytes) { State().bytesPerPoll = std::max<size_t>(bytes, 1); }
+void WebRequestPump::SetBytesPerPoll(size_t bytes) {
+    State().bytesPerPoll = std::max<size_t>(bytes, 1);
+}
 
-size_t WebRequestPump::BytesPerPoll() { return State().bytesPerPoll; }
+size_t WebRequestPump::BytesPerPoll() {
+    return State().bytesPerPoll;
+}
 
 void WebRequestPump::Start(std::shared_ptr<WebRequest> request) {
     auto& s = State();
     request->budgetLeft_ = s.bytesPerPoll;
     if (request->IsLocalFile()) {
-        if (request->OpenLocalFile()) s.local.push_back(std::move(request));
-        else s.finishing.push_back(std::move(request)); // completes on the next poll
+        if (request->OpenLocalFile())
+            s.local.push_back(std::move(request));
+        else
+            s.finishing.push_back(std::move(request)); // completes on the next poll
         return;
     }
     if (!request->BuildTransfer()) {
@@ -157,7 +164,8 @@ void WebRequestPump::Poll() {
         request->EndCurlTransfer(code);
         s.finishing.push_back(std::move(request));
     }
-    for (auto& [easy, request] : s.active) request->UpdateProgress();
+    for (auto& [easy, request] : s.active)
+        request->UpdateProgress();
 
     std::vector<RequestPtr> done;
     std::erase_if(s.finishing, [&](RequestPtr& request) {
@@ -167,14 +175,15 @@ void WebRequestPump::Poll() {
     });
     s.polling = false;
     // Callbacks last: they may send new requests or abort others.
-    for (auto& request : done) request->Complete();
+    for (auto& request : done)
+        request->Complete();
 }
 
 void WebRequestPump::Wait(int timeoutMs) {
     auto& s = State();
-    bool moreNow = !s.local.empty() ||
-                   std::any_of(s.active.begin(), s.active.end(),
-                               [](const auto& entry) { return entry.second->paused_; });
+    bool moreNow =
+        !s.local.empty() || std::any_of(s.active.begin(), s.active.end(),
+                                        [](const auto& entry) { return entry.second->paused_; });
     if (moreNow) return;
     // A decode on a worker does not wake libcurl; look again soon.
     if (!s.finishing.empty()) timeoutMs = std::min(timeoutMs, 1);
@@ -189,10 +198,12 @@ size_t WebRequestPump::InFlight() {
 void WebRequestPump::AbortAll() {
     auto& s = State();
     std::vector<RequestPtr> all;
-    for (auto& [easy, request] : s.active) all.push_back(request);
+    for (auto& [easy, request] : s.active)
+        all.push_back(request);
     all.insert(all.end(), s.local.begin(), s.local.end());
     all.insert(all.end(), s.finishing.begin(), s.finishing.end());
-    for (auto& request : all) request->Abort();
+    for (auto& request : all)
+        request->Abort();
 }
 
 } // namespace engine

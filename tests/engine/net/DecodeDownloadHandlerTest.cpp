@@ -116,9 +116,9 @@ TEST_F(DecodeTest, TextureIsNothingOnFailure) {
         std::string name;
         Result result;
     };
-    for (const Case& c : {Case{"missing.png", Result::ProtocolError},
-                          Case{"cut.png", Result::DataProcessingError},
-                          Case{"notes.txt", Result::DataProcessingError}}) {
+    for (const Case& c :
+         {Case{"missing.png", Result::ProtocolError}, Case{"cut.png", Result::DataProcessingError},
+          Case{"notes.txt", Result::DataProcessingError}}) {
         SCOPED_TRACE(c.name);
         auto request = WebRequest::GetTexture(Url(c.name))->Send();
         ASSERT_TRUE(PumpUntilDone(request));
@@ -131,21 +131,24 @@ TEST_F(DecodeTest, TextureIsNothingOnFailure) {
 std::vector<uint8_t> MonoWav(const std::vector<int16_t>& samples, int rate) {
     std::vector<uint8_t> out;
     auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
     };
     auto u16 = [&](uint16_t v) {
         out.push_back(uint8_t(v));
         out.push_back(uint8_t(v >> 8));
     };
     auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(t[i]));
     };
     uint32_t dataBytes = uint32_t(samples.size() * 2);
     tag("RIFF"), u32(36 + dataBytes), tag("WAVE");
     tag("fmt "), u32(16), u16(1), u16(1), u32(uint32_t(rate)), u32(uint32_t(rate * 2)), u16(2),
         u16(16);
     tag("data"), u32(dataBytes);
-    for (int16_t s : samples) u16(uint16_t(s));
+    for (int16_t s : samples)
+        u16(uint16_t(s));
     return out;
 }
 
@@ -165,7 +168,8 @@ void SaveOgg(const fs::path& path, int frames, int rate) {
 
 TEST_F(DecodeTest, AudioClipsDecodeByEncoding) {
     std::vector<int16_t> samples;
-    for (int i = 0; i < 800; ++i) samples.push_back(int16_t(i * 37 - 12000));
+    for (int i = 0; i < 800; ++i)
+        samples.push_back(int16_t(i * 37 - 12000));
     Write("beep.wav", MonoWav(samples, 8000));
     SaveOgg(dir / "music.ogg", 4410, 44100);
     Write("junk.wav", {'R', 'I', 'F', 'F', 1, 2, 3});

@@ -19,7 +19,9 @@ void WriteAll(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-fs::path Partial(const fs::path& path) { return fs::path(path.string() + ".part"); }
+fs::path Partial(const fs::path& path) {
+    return fs::path(path.string() + ".part");
+}
 
 class FileDownloadTest : public WebPeerTest {};
 
@@ -28,7 +30,8 @@ TEST_F(FileDownloadTest, BodyStreamsIntoTheFile) {
     auto local = dir / "local.bin";
     {
         std::ofstream out(local, std::ios::binary);
-        for (size_t i = 0; i < 70000; ++i) out.put(char(PatternByte(i)));
+        for (size_t i = 0; i < 70000; ++i)
+            out.put(char(PatternByte(i)));
     }
     struct Case {
         std::string url;

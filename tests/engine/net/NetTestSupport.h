@@ -16,8 +16,8 @@ namespace engine::testing {
 // Polls the pump like a frame loop would until `done` holds or the real-time limit passes.
 // The limit only stops a broken test; nothing is asserted about how long it took.
 inline bool PumpUntil(const std::function<bool()>& done, double limitSeconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(int(limitSeconds * 1000));
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(int(limitSeconds * 1000));
     for (;;) {
         WebRequestPump::Poll();
         if (done()) return true;
@@ -31,7 +31,9 @@ inline bool PumpUntilDone(const WebRequestPtr& request, double limitSeconds = 20
 }
 
 // Byte i of the peer's /bytes pattern.
-inline uint8_t PatternByte(size_t i) { return uint8_t(i % 251); }
+inline uint8_t PatternByte(size_t i) {
+    return uint8_t(i % 251);
+}
 
 inline bool IsPattern(std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size(); ++i)

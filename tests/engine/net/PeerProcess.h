@@ -26,8 +26,8 @@ public:
 
     // Starts argv and waits (at most `limitSeconds`) for a line from which `parsePort` reads a
     // port (0 when the line does not say it). False when the peer fails to come up.
-    bool Start(const std::vector<std::string>& argv, std::function<int(const std::string&)> parsePort,
-               double limitSeconds = 15) {
+    bool Start(const std::vector<std::string>& argv,
+               std::function<int(const std::string&)> parsePort, double limitSeconds = 15) {
         int out[2];
         if (pipe(out) != 0) return false;
         pid_ = fork();
@@ -38,15 +38,16 @@ public:
             close(out[0]);
             close(out[1]);
             std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            for (const auto& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
             execvp(args[0], args.data());
             _exit(127);
         }
         close(out[1]);
         stdout_ = out[0];
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(int(limitSeconds * 1000));
+        auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(int(limitSeconds * 1000));
         std::string line;
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd p{stdout_, POLLIN, 0};
@@ -98,8 +99,8 @@ inline bool StartWebPeer(PeerProcess& peer, const std::string& sourceDir) {
 
 // Python's own file server on DIRECTORY.
 inline bool StartFileServer(PeerProcess& peer, const std::string& directory) {
-    return peer.Start({"python3", "-u", "-m", "http.server", "--bind", "127.0.0.1",
-                       "--directory", directory, "0"},
+    return peer.Start({"python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                       directory, "0"},
                       [](const std::string& line) {
                           // "Serving HTTP on 127.0.0.1 port 40655 (http://127.0.0.1:40655/) ..."
                           auto at = line.find(" port ");

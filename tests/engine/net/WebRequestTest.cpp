@@ -16,6 +16,7 @@ namespace engine::testing {
 namespace {
 using Result = WebRequest::Result;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 // A port on 127.0.0.1 that nothing listens on (bound once, then let go).
 int UnusedPort() {
@@ -111,6 +112,20 @@ TEST_F(WebRequestTest, StatusCodesMapToResults) {
     }
 }
 
+TEST_F(WebRequestTest, RedirectsStayOnTheWeb) {
+    auto dir = ScratchDir();
+    std::ofstream(dir / "secret.txt") << "local only";
+    auto toFile =
+        WebRequest::Get(Url("/redirect?to=" + WebRequest::FileUrl((dir / "secret.txt").string())))
+            ->Send();
+    auto toWeb = WebRequest::Get(Url("/redirect?to=/status/201"))->Send();
+    ASSERT_TRUE(PumpUntil([&] { return toFile->isDone() && toWeb->isDone(); }));
+    EXPECT_EQ(toFile->result(), Result::ConnectionError);
+    EXPECT_EQ(toFile->text().find("local only"), std::string::npos);
+    EXPECT_EQ(toWeb->result(), Result::Success);
+    EXPECT_EQ(toWeb->responseCode(), 201);
+}
+
 TEST_F(WebRequestTest, PostRawBodyKeepsTheContentTypeExactly) {
     const std::string body = R"({"UserId":"u1","Gold":30})";
     auto request = WebRequest::Post(Url("/echo"), body, "application/json;charset=utf-8");
@@ -141,8 +156,8 @@ TEST_F(WebRequestTest, MethodsSendTheirBodies) {
          "PUT", std::string(binary.begin(), binary.end()), "application/octet-stream"},
         {"put without type", [&](auto& u) { return WebRequest::Put(u, binary); }, "PUT",
          std::string(binary.begin(), binary.end()), ""},
-        {"empty post", [](auto& u) { return WebRequest::Post(u, std::string_view(), ""); },
-         "POST", "", ""},
+        {"empty post", [](auto& u) { return WebRequest::Post(u, std::string_view(), ""); }, "POST",
+         "", ""},
         {"delete", [](auto& u) { return WebRequest::Create(u, "DELETE"); }, "DELETE", "", ""},
         {"get", [](auto& u) { return WebRequest::Get(u); }, "GET", "", ""},
     };
@@ -153,8 +168,10 @@ TEST_F(WebRequestTest, MethodsSendTheirBodies) {
         json echo = Echo(request);
         EXPECT_EQ(echo["method"], c.method);
         EXPECT_EQ(Base64Decode(echo["body"]), c.body);
-        if (c.contentType.empty()) EXPECT_FALSE(echo["headers"].contains("Content-Type"));
-        else EXPECT_EQ(echo["headers"]["Content-Type"], c.contentType);
+        if (c.contentType.empty())
+            EXPECT_FALSE(echo["headers"].contains("Content-Type"));
+        else
+            EXPECT_EQ(echo["headers"]["Content-Type"], c.contentType);
     }
 }
 
@@ -221,7 +238,8 @@ TEST_F(WebRequestTest, FailuresCompleteExactlyOnce) {
         request->Send();
         EXPECT_EQ(calls, 0) << "completion must wait for a poll";
         ASSERT_TRUE(PumpUntilDone(request));
-        for (int i = 0; i < 5; ++i) WebRequestPump::Poll();
+        for (int i = 0; i < 5; ++i)
+            WebRequestPump::Poll();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(request->result(), c.result) << WebRequestResultName(request->result());
         EXPECT_NE(request->error(), "");
@@ -256,8 +274,9 @@ TEST_F(WebRequestTest, ManyRequestsAreInFlightAtOnce) {
     EXPECT_EQ(WebRequestPump::InFlight(), size_t(kCount));
     for (int i = 0; i < kCount; ++i)
         WebRequest::Get(Url("/release?id=" + std::to_string(i)))->Send();
-    ASSERT_TRUE(PumpUntil(
-        [&] { return std::all_of(held.begin(), held.end(), [](auto& r) { return r->isDone(); }); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::all_of(held.begin(), held.end(), [](auto& r) { return r->isDone(); });
+    }));
     for (auto& r : held) {
         EXPECT_EQ(r->result(), Result::Success);
         EXPECT_TRUE(IsPattern(r->data()));
@@ -278,7 +297,8 @@ TEST_F(WebRequestTest, AbortCompletesAtOnceAsConnectionError) {
     EXPECT_EQ(request->error(), "Request aborted");
     EXPECT_EQ(WebRequestPump::InFlight(), 0u);
     request->Abort();
-    for (int i = 0; i < 3; ++i) WebRequestPump::Poll();
+    for (int i = 0; i < 3; ++i)
+        WebRequestPump::Poll();
     EXPECT_EQ(calls, 1);
 
     auto unsent = WebRequest::Get(Url("/status/200"));
@@ -291,16 +311,82 @@ TEST_F(WebRequestTest, FileAddressesReadLocalFiles) {
     auto dir = ScratchDir();
     auto path = dir / "with space & more%.txt";
     std::ofstream(path) << "local text";
-    auto url = WebRequest::FileUrl(path.string());
+    fs::create_directories(dir / "folder");
+    const auto url = WebRequest::FileUrl(path.string());
     EXPECT_EQ(url.rfind("file:///", 0), 0u);
     EXPECT_EQ(url.find(' '), std::string::npos);
+    const std::string plain = url.substr(7); // the escaped absolute path
 
-    auto request = WebRequest::Get(url)->Send();
-    ASSERT_TRUE(PumpUntilDone(request));
-    EXPECT_EQ(request->result(), Result::Success) << request->error();
-    EXPECT_EQ(request->responseCode(), 0);
-    EXPECT_EQ(request->text(), "local text");
-    EXPECT_EQ(request->downloadedBytes(), 10u);
+    struct Case {
+        std::string url;
+        Result result;
+    };
+    const std::vector<Case> cases = {
+        {url, Result::Success},
+        {"file://localhost" + plain, Result::Success},
+        {"FILE:" + plain, Result::Success},
+        {url + "?ignored#too", Result::Success},
+        {"file://elsewhere" + plain, Result::ConnectionError},
+        {WebRequest::FileUrl((dir / "missing.txt").string()), Result::ConnectionError},
+        {WebRequest::FileUrl((dir / "folder").string()), Result::ConnectionError},
+        {"file://" + plain + "%00", Result::ConnectionError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto request = WebRequest::Get(c.url)->Send();
+        ASSERT_TRUE(PumpUntilDone(request));
+        EXPECT_EQ(request->result(), c.result) << request->error();
+        EXPECT_EQ(request->responseCode(), 0);
+        if (c.result == Result::Success) {
+            EXPECT_EQ(request->text(), "local text");
+            EXPECT_EQ(request->downloadedBytes(), 10u);
+        } else {
+            EXPECT_NE(request->error(), "");
+        }
+    }
+    auto put = WebRequest::Put(url, {'x'})->Send();
+    ASSERT_TRUE(PumpUntilDone(put));
+    EXPECT_EQ(put->result(), Result::ConnectionError) << "file:// addresses are read-only";
+}
+
+// One poll hands a request at most its byte budget (plus the piece libcurl is holding), so a
+// fast download costs each frame a bounded amount of work however fast the peer sends.
+TEST_F(WebRequestTest, OnePollMovesABoundedNumberOfBytes) {
+    constexpr size_t kBudget = 64 * 1024;
+    constexpr size_t kLibcurlPiece = 256 * 1024;
+    constexpr size_t kTotal = 4 << 20;
+    WebRequestPump::SetBytesPerPoll(kBudget);
+    auto dir = ScratchDir();
+    {
+        std::ofstream out(dir / "big.bin", std::ios::binary);
+        for (size_t i = 0; i < kTotal; ++i)
+            out.put(char(PatternByte(i)));
+    }
+    struct Case {
+        std::string url;
+        size_t mostPerPoll;
+    };
+    const std::vector<Case> cases = {
+        {WebRequest::FileUrl((dir / "big.bin").string()), kBudget},
+        {Url("/bytes?n=" + std::to_string(kTotal)), kBudget + kLibcurlPiece},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto request = WebRequest::Get(c.url)->Send();
+        uint64_t last = 0, most = 0;
+        int polls = 0;
+        ASSERT_TRUE(PumpUntil([&] {
+            most = std::max(most, request->downloadedBytes() - last);
+            last = request->downloadedBytes();
+            ++polls;
+            return request->isDone();
+        }));
+        EXPECT_EQ(request->result(), Result::Success) << request->error();
+        EXPECT_TRUE(IsPattern(request->data()));
+        EXPECT_EQ(request->data().size(), kTotal);
+        EXPECT_LE(most, c.mostPerPoll);
+        EXPECT_GE(polls, int(kTotal / c.mostPerPoll));
+    }
 }
 
 TEST_F(WebRequestTest, HeaderWithLineBreakIsRefused) {

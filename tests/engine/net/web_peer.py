@@ -4,6 +4,7 @@ prints "PORT <n>" on the first line of its output and serves:
 
   /status/<code>            that status with the body "status <code>" (none for 204 and 304);
                             301/302/303/307/308 point at /status/200
+  /redirect?to=URL          302 to URL
   /echo                     any method: JSON of the method, headers, body and multipart parts
   /bytes?n=N                N bytes of the pattern i % 251, streamed
   /hold?id=K&n=N            N pattern bytes: the first half, then waits for /release?id=K
@@ -96,6 +97,8 @@ class Handler(BaseHTTPRequestHandler):
             extra = [("Location", "/status/200")] if code in (301, 302, 303, 307, 308) else []
             body = b"" if code in (204, 304) else ("status %d" % code).encode()
             self.send_body(code, body, extra=extra)
+        elif url.path == "/redirect":
+            self.send_body(302, b"moved", extra=[("Location", query.get("to", "/"))])
         elif url.path == "/echo":
             reply = {
                 "method": self.command,
