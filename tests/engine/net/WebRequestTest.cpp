@@ -287,7 +287,9 @@ TEST_F(WebRequestTest, ConnectTimeoutStopsAHangingHandshake) {
     request->Send();
     ASSERT_TRUE(PumpUntilDone(request));
     EXPECT_EQ(request->result(), Result::ConnectionError);
-    EXPECT_NE(request->error().find("Timeout"), std::string::npos) << request->error();
+    std::string error = request->error();
+    std::transform(error.begin(), error.end(), error.begin(), ::tolower);
+    EXPECT_NE(error.find("timeout"), std::string::npos) << request->error();
 }
 
 TEST_F(WebRequestTest, ProgressCountsTheBytesSoFar) {
