@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
 #include "engine/net/CurlTransfer.h"
 #include "engine/net/FileDownloadHandler.h"
 #include "engine/net/TextureDownloadHandler.h"
 #include "engine/net/WebRequestPump.h"
+#include "engine/net/WebRequestSystem.h"
 
 namespace engine {
 namespace {
@@ -198,6 +200,7 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         return self;
     }
     sent_ = true;
+    if (Engine* running = Engine::CurrentOrNull()) running->EnsureSystem<WebRequestSystem>();
     WebRequestPump::Start(self);
     return self;
 }

@@ -2,8 +2,9 @@
 // An HTTP(S) or file:// request driven by the engine's web request pump. Build one with a
 // factory, adjust it, then Send(); it is an AsyncOperation, so a routine can
 // `co_yield request->Send();` and resume once it is done. Everything happens on the main
-// thread: WebRequestPump::Poll() (once per frame) moves the transfers on without blocking,
-// and completion callbacks run from there. A request always completes exactly once, whatever
+// thread: WebRequestPump::Poll() (once per frame, from WebRequestSystem, which the first Send()
+// adds to the running engine) moves the transfers on without blocking, and completion
+// callbacks run from there. A request always completes exactly once, whatever
 // happens to it (success, refused connection, error status, time-out, abort).
 //
 //   auto request = WebRequest::Get("http://127.0.0.1:8000/VersionInfo.json");
