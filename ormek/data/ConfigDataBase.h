@@ -33,25 +33,21 @@ public:
     virtual ~ConfigData() = default;
 };
 
-template <class K = void>
-class ConfigDataBase;
+template <class K = void> class ConfigDataBase;
 
 // ConfigDataBase<>: the base of data assets, with no members of its own.
-template <>
-class ConfigDataBase<void> : public engine::Asset {
+template <> class ConfigDataBase<void> : public engine::Asset {
 public:
     const char* kind() const override { return "ConfigData"; }
 };
 
 // ConfigDataBase<K>: the base of every record, keyed by Id. A record type lists "Id" first in
 // its member table; a record type without one of its own publishes just "Id".
-template <class K>
-class ConfigDataBase {
+template <class K> class ConfigDataBase {
 public:
     K Id{};
 
-    template <class T>
-    static void DescribeMembers(MemberTable<T>& members) {
+    template <class T> static void DescribeMembers(MemberTable<T>& members) {
         members.Field("Id", &ConfigDataBase::Id);
     }
 };

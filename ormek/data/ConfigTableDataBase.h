@@ -16,11 +16,9 @@
 
 namespace ormek {
 
-template <class A, class B = void>
-class ConfigTableDataBase;
+template <class A, class B = void> class ConfigTableDataBase;
 
-template <class D>
-class ConfigTableDataBase<D, void> : public engine::Asset {
+template <class D> class ConfigTableDataBase<D, void> : public engine::Asset {
 public:
     // The records, in authored order.
     std::vector<D> Datas;
@@ -41,8 +39,7 @@ public:
     std::string ToXml() const { return Xml_Parser::RecordsToXmlText(Datas); }
 };
 
-template <class K, class D>
-class ConfigTableDataBase : public ConfigTableDataBase<D, void> {
+template <class K, class D> class ConfigTableDataBase : public ConfigTableDataBase<D, void> {
 public:
     using ConfigTableDataBase<D, void>::ConfigTableDataBase;
 
@@ -55,7 +52,8 @@ public:
             _data.emplace();
             for (std::size_t i = 0; i < datas.size(); ++i) {
                 if (!_data->emplace(datas[i].Id, i).second) {
-                    engine::Debug::LogError(this->name + ": 有重复数据存在 " + KeyText(datas[i].Id));
+                    engine::Debug::LogError(this->name + ": 有重复数据存在 " +
+                                            KeyText(datas[i].Id));
                 }
             }
         }

@@ -21,7 +21,7 @@ static_assert(std::endian::native == std::endian::little,
 class DataChangeTools {
 public:
     template <class T>
-        requires std::is_trivially_copyable_v<T>
+    requires std::is_trivially_copyable_v<T>
     static std::vector<std::uint8_t> StructToBytes(const T& structure) {
         std::vector<std::uint8_t> bytes(sizeof(T));
         std::memcpy(bytes.data(), &structure, sizeof(T));
@@ -31,7 +31,7 @@ public:
     // A T read from the first sizeof(T) bytes (extra bytes are ignored). Fewer bytes throw
     // std::out_of_range "byte转结构体异常 Struct =<type>  Data = <count>".
     template <class T>
-        requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>
+    requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>
     static T ByteaToStruct(std::span<const std::uint8_t> bytes) {
         if (bytes.size() < sizeof(T)) {
             throw std::out_of_range("byte转结构体异常 Struct =" + ShortTypeName(typeid(T)) +

@@ -16,12 +16,16 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -36,8 +40,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 // Number text in the C locale: blanks around it and a leading '+' are allowed. Values beyond
 // the type's range read as infinity (or zero when too small), as the platform's parser does.
-template <class F>
-bool ReadFloat(std::string_view text, F& value) {
+template <class F> bool ReadFloat(std::string_view text, F& value) {
     text = Trim(text);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
         text.remove_prefix(1);
@@ -55,8 +58,7 @@ bool ReadFloat(std::string_view text, F& value) {
     return error == std::errc() && stop == end;
 }
 
-template <class F>
-F ParseNumber(std::string_view text, const char* kind) {
+template <class F> F ParseNumber(std::string_view text, const char* kind) {
     F value{};
     if (!ReadFloat(text, value)) {
         throw DataFormatError("the text " + Quoted(text) + " is not a number (" + kind + ")");
@@ -64,8 +66,7 @@ F ParseNumber(std::string_view text, const char* kind) {
     return value;
 }
 
-template <class I>
-std::any RoundToInteger(std::string_view text, const char* kind) {
+template <class I> std::any RoundToInteger(std::string_view text, const char* kind) {
     double value = ParseNumber<double>(text, kind);
     // The nearest integer, halves going to the even neighbour (the default rounding mode).
     double rounded = std::nearbyint(value);
@@ -108,8 +109,7 @@ std::any ParseEnum(std::string_view text, const DataType& type) {
                              trimmed.front() == '-' || trimmed.front() == '+')) {
         std::string_view digits = trimmed.front() == '+' ? trimmed.substr(1) : trimmed;
         std::int64_t number = 0;
-        auto [stop, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error == std::errc() && stop == digits.data() + digits.size() &&
             number >= type.enumMin && (number < 0 || std::uint64_t(number) <= type.enumMax)) {
             return type.fromInteger(number);
@@ -133,8 +133,8 @@ bool ParseComponents(std::string_view text, float (&parts)[N], std::size_t& pars
     if (pieces.size() != N) return false;
     for (std::size_t i = 0; i < N; ++i) {
         if (!ReadFloat(pieces[i], parts[i])) {
-            engine::Debug::LogException("the text " + Quoted(pieces[i]) + " of " +
-                                        Quoted(text) + " is not a number");
+            engine::Debug::LogException("the text " + Quoted(pieces[i]) + " of " + Quoted(text) +
+                                        " is not a number");
             return false;
         }
         ++parsed;
@@ -154,8 +154,7 @@ std::string DoubleText(double value) {
     return std::string(buffer, end);
 }
 
-template <class I>
-std::string IntegerText(I value) {
+template <class I> std::string IntegerText(I value) {
     char buffer[32];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, end);
@@ -190,14 +189,22 @@ std::any DataSerialization::GetValue(CellView value, const DataType* type) {
         }
         const char* kind = type->name.c_str();
         switch (type->kind) {
-        case DataKind::Int8: return RoundToInteger<std::int8_t>(*value, kind);
-        case DataKind::UInt8: return RoundToInteger<std::uint8_t>(*value, kind);
-        case DataKind::Int16: return RoundToInteger<std::int16_t>(*value, kind);
-        case DataKind::UInt16: return RoundToInteger<std::uint16_t>(*value, kind);
-        case DataKind::Int32: return RoundToInteger<std::int32_t>(*value, kind);
-        case DataKind::UInt32: return RoundToInteger<std::uint32_t>(*value, kind);
-        case DataKind::Int64: return RoundToInteger<std::int64_t>(*value, kind);
-        default: return RoundToInteger<std::uint64_t>(*value, kind);
+        case DataKind::Int8:
+            return RoundToInteger<std::int8_t>(*value, kind);
+        case DataKind::UInt8:
+            return RoundToInteger<std::uint8_t>(*value, kind);
+        case DataKind::Int16:
+            return RoundToInteger<std::int16_t>(*value, kind);
+        case DataKind::UInt16:
+            return RoundToInteger<std::uint16_t>(*value, kind);
+        case DataKind::Int32:
+            return RoundToInteger<std::int32_t>(*value, kind);
+        case DataKind::UInt32:
+            return RoundToInteger<std::uint32_t>(*value, kind);
+        case DataKind::Int64:
+            return RoundToInteger<std::int64_t>(*value, kind);
+        default:
+            return RoundToInteger<std::uint64_t>(*value, kind);
         }
     }
     case DataKind::Float:
@@ -260,8 +267,7 @@ std::any DataSerialization::GetValue(CellView value, const DataType* type) {
         if (!pieces) return {};
         std::any array = type->make();
         for (const auto& piece : *pieces) {
-            type->append(array,
-                         GetValue(piece ? CellView(*piece) : std::nullopt, type->element));
+            type->append(array, GetValue(piece ? CellView(*piece) : std::nullopt, type->element));
         }
         return array;
     }
@@ -277,18 +283,30 @@ std::optional<std::string> DataSerialization::GetString(const std::any& value,
                                                         const DataType& type) {
     if (!value.has_value()) return std::nullopt;
     switch (type.kind) {
-    case DataKind::Text: return std::any_cast<const std::string&>(value);
-    case DataKind::Int8: return IntegerText(std::any_cast<std::int8_t>(value));
-    case DataKind::UInt8: return IntegerText(std::any_cast<std::uint8_t>(value));
-    case DataKind::Int16: return IntegerText(std::any_cast<std::int16_t>(value));
-    case DataKind::UInt16: return IntegerText(std::any_cast<std::uint16_t>(value));
-    case DataKind::Int32: return IntegerText(std::any_cast<std::int32_t>(value));
-    case DataKind::UInt32: return IntegerText(std::any_cast<std::uint32_t>(value));
-    case DataKind::Int64: return IntegerText(std::any_cast<std::int64_t>(value));
-    case DataKind::UInt64: return IntegerText(std::any_cast<std::uint64_t>(value));
-    case DataKind::Float: return FloatText(std::any_cast<float>(value));
-    case DataKind::Double: return DoubleText(std::any_cast<double>(value));
-    case DataKind::Boolean: return std::any_cast<bool>(value) ? "True" : "False";
+    case DataKind::Text:
+        return std::any_cast<const std::string&>(value);
+    case DataKind::Int8:
+        return IntegerText(std::any_cast<std::int8_t>(value));
+    case DataKind::UInt8:
+        return IntegerText(std::any_cast<std::uint8_t>(value));
+    case DataKind::Int16:
+        return IntegerText(std::any_cast<std::int16_t>(value));
+    case DataKind::UInt16:
+        return IntegerText(std::any_cast<std::uint16_t>(value));
+    case DataKind::Int32:
+        return IntegerText(std::any_cast<std::int32_t>(value));
+    case DataKind::UInt32:
+        return IntegerText(std::any_cast<std::uint32_t>(value));
+    case DataKind::Int64:
+        return IntegerText(std::any_cast<std::int64_t>(value));
+    case DataKind::UInt64:
+        return IntegerText(std::any_cast<std::uint64_t>(value));
+    case DataKind::Float:
+        return FloatText(std::any_cast<float>(value));
+    case DataKind::Double:
+        return DoubleText(std::any_cast<double>(value));
+    case DataKind::Boolean:
+        return std::any_cast<bool>(value) ? "True" : "False";
     case DataKind::Enum: {
         std::int64_t number = type.toInteger(value);
         if (type.enumNames) {
@@ -298,17 +316,23 @@ std::optional<std::string> DataSerialization::GetString(const std::any& value,
         }
         return IntegerText(number);
     }
-    case DataKind::Vector2: return Vector2ToString(std::any_cast<const glm::vec2&>(value));
-    case DataKind::Vector3: return Vector3ToString(std::any_cast<const glm::vec3&>(value));
+    case DataKind::Vector2:
+        return Vector2ToString(std::any_cast<const glm::vec2&>(value));
+    case DataKind::Vector3:
+        return Vector3ToString(std::any_cast<const glm::vec3&>(value));
     case DataKind::Quaternion:
         return QuaternionToString(std::any_cast<const glm::quat&>(value));
-    case DataKind::Color32: return Color32ToString(std::any_cast<const Color32&>(value));
-    case DataKind::Map: return MapToString(value, type);
+    case DataKind::Color32:
+        return Color32ToString(std::any_cast<const Color32&>(value));
+    case DataKind::Map:
+        return MapToString(value, type);
     case DataKind::List:
-    case DataKind::Array: return ListToString(value, type);
+    case DataKind::Array:
+        return ListToString(value, type);
     case DataKind::Color:
     case DataKind::Record:
-    case DataKind::Other: return std::nullopt;
+    case DataKind::Other:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -317,7 +341,8 @@ bool DataSerialization::ParseVector2(std::string_view text, glm::vec2& result) {
     float parts[2];
     std::size_t parsed = 0;
     bool ok = ParseComponents(text, parts, parsed);
-    for (std::size_t i = 0; i < parsed; ++i) result[int(i)] = parts[i];
+    for (std::size_t i = 0; i < parsed; ++i)
+        result[int(i)] = parts[i];
     return ok;
 }
 
@@ -325,7 +350,8 @@ bool DataSerialization::ParseVector3(std::string_view text, glm::vec3& result) {
     float parts[3];
     std::size_t parsed = 0;
     bool ok = ParseComponents(text, parts, parsed);
-    for (std::size_t i = 0; i < parsed; ++i) result[int(i)] = parts[i];
+    for (std::size_t i = 0; i < parsed; ++i)
+        result[int(i)] = parts[i];
     return ok;
 }
 
@@ -334,7 +360,8 @@ bool DataSerialization::ParseQuaternion(std::string_view text, glm::quat& result
     std::size_t parsed = 0;
     bool ok = ParseComponents(text, parts, parsed);
     float* targets[4] = {&result.x, &result.y, &result.z, &result.w};
-    for (std::size_t i = 0; i < parsed; ++i) *targets[i] = parts[i];
+    for (std::size_t i = 0; i < parsed; ++i)
+        *targets[i] = parts[i];
     return ok;
 }
 
@@ -377,8 +404,10 @@ std::optional<std::vector<CellText>> DataSerialization::ParseArray(CellView strL
     if (!strList || strList->empty()) return std::nullopt;
     std::vector<CellText> array;
     for (std::string_view piece : Split(Trim(*strList), listSpriter)) {
-        if (piece.empty()) array.emplace_back(std::nullopt);
-        else array.emplace_back(std::string(Trim(piece)));
+        if (piece.empty())
+            array.emplace_back(std::nullopt);
+        else
+            array.emplace_back(std::string(Trim(piece)));
     }
     return array;
 }
@@ -398,8 +427,8 @@ std::string DataSerialization::QuaternionToString(const glm::quat& value) {
 }
 
 std::string DataSerialization::Color32ToString(const Color32& value) {
-    return IntegerText(int(value.r)) + DATA_NSPRITER + IntegerText(int(value.g)) +
-           DATA_NSPRITER + IntegerText(int(value.b)) + DATA_NSPRITER + IntegerText(int(value.a));
+    return IntegerText(int(value.r)) + DATA_NSPRITER + IntegerText(int(value.g)) + DATA_NSPRITER +
+           IntegerText(int(value.b)) + DATA_NSPRITER + IntegerText(int(value.a));
 }
 
 std::string DataSerialization::MapToString(const std::any& map, const DataType& type) {

@@ -71,8 +71,7 @@ public:
     // --- documents to records ------------------------------------------------------------
 
     // One record from the key-value form.
-    template <Record T>
-    static T FormatDataForXmlStr(std::string_view XmlStr);
+    template <Record T> static T FormatDataForXmlStr(std::string_view XmlStr);
     // Records from the table form by Id.
     template <class Key, Record T>
     static OrderedMap<Key, T> FormatDataForXmlStr(std::string_view XmlStr);
@@ -85,22 +84,19 @@ public:
     static bool FormatRowsForXmlStr(std::string_view XmlStr, std::vector<T>& records);
 
     // Sets each member of the record that has a column of exactly its name.
-    static void FillRecord(void* record, const std::vector<MemberInfo>& members,
-                           const XmlRow& row);
+    static void FillRecord(void* record, const std::vector<MemberInfo>& members, const XmlRow& row);
 
     // --- single values ----------------------------------------------------------------------
 
     // Cell text to a value of type (empty: "nothing"); no type gives nothing.
     static std::any GetValue(CellView value, const DataType* type);
-    template <class T>
-    static T GetValue(CellView value) {
+    template <class T> static T GetValue(CellView value) {
         std::any result = GetValue(value, &TypeOf<T>());
         return result.has_value() ? std::any_cast<T>(std::move(result)) : T{};
     }
     // A value to cell text; nothing for kinds without a text form.
     static std::optional<std::string> GetString(const std::any& value, const DataType& type);
-    template <class T>
-    static std::optional<std::string> GetString(const T& value) {
+    template <class T> static std::optional<std::string> GetString(const T& value) {
         return GetString(std::any(value), TypeOf<T>());
     }
 
@@ -125,22 +121,18 @@ public:
     static std::string Color32ToString(const Color32& value);
     static std::string MapToString(const std::any& map, const DataType& type);
     static std::string ListToString(const std::any& list, const DataType& type);
-    template <class M>
-    static std::string MapToString(const M& map) {
+    template <class M> static std::string MapToString(const M& map) {
         return MapToString(std::any(map), TypeOf<M>());
     }
-    template <class L>
-    static std::string ListToString(const L& list) {
+    template <class L> static std::string ListToString(const L& list) {
         return ListToString(std::any(list), TypeOf<L>());
     }
 
     // The same as DataChangeTools.
-    template <class T>
-    static std::vector<std::uint8_t> StructToBytes(const T& structure) {
+    template <class T> static std::vector<std::uint8_t> StructToBytes(const T& structure) {
         return DataChangeTools::StructToBytes(structure);
     }
-    template <class T>
-    static T ByteaToStruct(std::span<const std::uint8_t> bytes) {
+    template <class T> static T ByteaToStruct(std::span<const std::uint8_t> bytes) {
         return DataChangeTools::ByteaToStruct<T>(bytes);
     }
 
@@ -152,18 +144,15 @@ private:
     static const std::vector<CellText>& Column(const XmlColumnStore& store,
                                                const std::string& name);
     static XmlRow RowAt(const XmlColumnStore& store, std::size_t slot);
-    template <class Key>
-    static Key KeyOf(const CellText& text, std::size_t slot);
-    template <Record T>
-    static T RecordOf(const XmlRow& row) {
+    template <class Key> static Key KeyOf(const CellText& text, std::size_t slot);
+    template <Record T> static T RecordOf(const XmlRow& row) {
         T record{};
         FillRecord(&record, MembersOf<T>(), row);
         return record;
     }
 };
 
-template <class Key>
-Key DataSerialization::KeyOf(const CellText& text, std::size_t slot) {
+template <class Key> Key DataSerialization::KeyOf(const CellText& text, std::size_t slot) {
     // An absent Id cannot be a text key; for number keys it reads as 0.
     if constexpr (std::is_same_v<Key, std::string>) {
         if (!text) {
@@ -208,8 +197,7 @@ bool DataSerialization::DataFileReadForXmlStr(std::string_view XmlStr,
     return true;
 }
 
-template <Record T>
-T DataSerialization::FormatDataForXmlStr(std::string_view XmlStr) {
+template <Record T> T DataSerialization::FormatDataForXmlStr(std::string_view XmlStr) {
     T result{};
     try {
         XmlKeyValues values;
@@ -233,7 +221,8 @@ OrderedMap<Key, T> DataSerialization::FormatDataForXmlStr(std::string_view XmlSt
         OrderedMap<Key, XmlRow> rows;
         if (!DataFileReadForXmlStr(XmlStr, rows)) return result;
         result.reserve(rows.size());
-        for (const auto& [key, row] : rows) result.insert_or_assign(key, RecordOf<T>(row));
+        for (const auto& [key, row] : rows)
+            result.insert_or_assign(key, RecordOf<T>(row));
     } catch (const std::exception& error) {
         LogFormatError(TypeOf<T>().name, error);
     }
@@ -241,15 +230,16 @@ OrderedMap<Key, T> DataSerialization::FormatDataForXmlStr(std::string_view XmlSt
 }
 
 template <class Key, Record T>
-OrderedMap<Key, std::vector<T>> DataSerialization::FormatListDataForXmlStr(
-    std::string_view XmlStr) {
+OrderedMap<Key, std::vector<T>>
+DataSerialization::FormatListDataForXmlStr(std::string_view XmlStr) {
     OrderedMap<Key, std::vector<T>> result;
     try {
         OrderedMap<Key, std::vector<XmlRow>> groups;
         if (!DataFileReadForXmlStr(XmlStr, groups)) return result;
         for (const auto& [key, rows] : groups) {
             std::vector<T> records;
-            for (const XmlRow& row : rows) records.push_back(RecordOf<T>(row));
+            for (const XmlRow& row : rows)
+                records.push_back(RecordOf<T>(row));
             result.insert_or_assign(key, std::move(records));
         }
     } catch (const std::exception& error) {
@@ -267,7 +257,8 @@ bool DataSerialization::FormatRowsForXmlStr(std::string_view XmlStr, std::vector
         for (std::size_t i = 2; i < slots; ++i) {
             XmlRow row = RowAt(store, i);
             bool any = false;
-            for (const auto& [name, text] : row) any = any || text.has_value();
+            for (const auto& [name, text] : row)
+                any = any || text.has_value();
             // Positions taken by comments or other non-row children hold no cells.
             if (!any) continue;
             records.push_back(RecordOf<T>(row));

@@ -69,8 +69,7 @@ enum class DataKind : std::int32_t {
 
 // The array kind: like a list, but its cell text keeps empty pieces and an empty cell gives
 // no array (an empty one).
-template <class T>
-struct Array : std::vector<T> {
+template <class T> struct Array : std::vector<T> {
     using std::vector<T>::vector;
     Array() = default;
     Array(std::vector<T> items) : std::vector<T>(std::move(items)) {}
@@ -134,41 +133,37 @@ public:
 // The unqualified name of a C++ type ("TuoluoData" for ::TuoluoData or ormek::TuoluoData).
 std::string ShortTypeName(const std::type_info& type);
 
-template <class T>
-const DataType& TypeOf();
+template <class T> const DataType& TypeOf();
 
 // Builds a record's member table; see the top of this file.
-template <class T>
-class MemberTable {
+template <class T> class MemberTable {
 public:
     // A public field, possibly declared in a base of T.
     template <class M, class B>
-        requires std::is_base_of_v<B, T>
-    MemberTable& Field(std::string name, M B::*field) {
-        members_.push_back(
-            {std::move(name), &TypeOf<M>(),
-             [field](const void* object) {
-                 return std::any(static_cast<const T*>(object)->*field);
-             },
-             [field](void* object, std::any&& value) {
-                 static_cast<T*>(object)->*field =
-                     value.has_value() ? std::any_cast<M>(std::move(value)) : M{};
-             }});
+    requires std::is_base_of_v<B, T> MemberTable& Field(std::string name, M B::*field) {
+        members_.push_back({std::move(name), &TypeOf<M>(),
+                            [field](const void* object) {
+                                return std::any(static_cast<const T*>(object)->*field);
+                            },
+                            [field](void* object, std::any&& value) {
+                                static_cast<T*>(object)->*field =
+                                    value.has_value() ? std::any_cast<M>(std::move(value)) : M{};
+                            }});
         return *this;
     }
     // A property with a getter (M(const T&)) and a setter (void(T&, M)).
     template <class M>
     MemberTable& Property(std::string name, std::function<M(const T&)> getter,
                           std::function<void(T&, M)> setter) {
-        members_.push_back(
-            {std::move(name), &TypeOf<M>(),
-             [getter](const void* object) {
-                 return std::any(getter(*static_cast<const T*>(object)));
-             },
-             [setter](void* object, std::any&& value) {
-                 setter(*static_cast<T*>(object),
-                        value.has_value() ? std::any_cast<M>(std::move(value)) : M{});
-             }});
+        members_.push_back({std::move(name), &TypeOf<M>(),
+                            [getter](const void* object) {
+                                return std::any(getter(*static_cast<const T*>(object)));
+                            },
+                            [setter](void* object, std::any&& value) {
+                                setter(*static_cast<T*>(object),
+                                       value.has_value() ? std::any_cast<M>(std::move(value))
+                                                         : M{});
+                            }});
         return *this;
     }
     const std::vector<MemberInfo>& members() const { return members_; }
@@ -188,8 +183,7 @@ concept NamedEnum = std::is_enum_v<E> && requires(E e) {
 };
 
 // The member table of a record type, built once.
-template <Record T>
-const std::vector<MemberInfo>& MembersOf() {
+template <Record T> const std::vector<MemberInfo>& MembersOf() {
     static const MemberTable<T> table = [] {
         MemberTable<T> built;
         T::DescribeMembers(built);
@@ -200,43 +194,37 @@ const std::vector<MemberInfo>& MembersOf() {
 
 namespace detail {
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
 
-template <class T>
-struct IsArray : std::false_type {};
-template <class T>
-struct IsArray<Array<T>> : std::true_type {};
+template <class T> struct IsArray : std::false_type {};
+template <class T> struct IsArray<Array<T>> : std::true_type {};
 
-template <class T>
-struct IsMap : std::false_type {};
-template <class K, class V>
-struct IsMap<OrderedMap<K, V>> : std::true_type {};
+template <class T> struct IsMap : std::false_type {};
+template <class K, class V> struct IsMap<OrderedMap<K, V>> : std::true_type {};
 template <class K, class V, class C, class A>
 struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 
 template <class T>
-constexpr bool kPlainInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                               !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
-                               !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
-                               !std::is_same_v<T, char32_t>;
+constexpr bool kPlainInteger =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+    !std::is_same_v<T, char32_t>;
 
-template <class T>
-constexpr DataKind IntegerKind() {
-    if constexpr (sizeof(T) == 1) return std::is_signed_v<T> ? DataKind::Int8 : DataKind::UInt8;
+template <class T> constexpr DataKind IntegerKind() {
+    if constexpr (sizeof(T) == 1)
+        return std::is_signed_v<T> ? DataKind::Int8 : DataKind::UInt8;
     else if constexpr (sizeof(T) == 2)
         return std::is_signed_v<T> ? DataKind::Int16 : DataKind::UInt16;
     else if constexpr (sizeof(T) == 4)
         return std::is_signed_v<T> ? DataKind::Int32 : DataKind::UInt32;
-    else return std::is_signed_v<T> ? DataKind::Int64 : DataKind::UInt64;
+    else
+        return std::is_signed_v<T> ? DataKind::Int64 : DataKind::UInt64;
 }
 
 const char* KindName(DataKind kind);
 
-template <class C>
-void SequenceOps(DataType& type) {
+template <class C> void SequenceOps(DataType& type) {
     using E = typename C::value_type;
     type.element = &TypeOf<E>();
     type.make = [] { return std::any(C{}); };
@@ -244,14 +232,13 @@ void SequenceOps(DataType& type) {
         auto& items = std::any_cast<C&>(container);
         items.push_back(element.has_value() ? std::any_cast<E>(std::move(element)) : E{});
     };
-    type.forEach = [](const std::any& container,
-                      const std::function<void(const std::any&)>& each) {
-        for (const E& item : std::any_cast<const C&>(container)) each(std::any(item));
+    type.forEach = [](const std::any& container, const std::function<void(const std::any&)>& each) {
+        for (const E& item : std::any_cast<const C&>(container))
+            each(std::any(item));
     };
 }
 
-template <class M>
-void MapOps(DataType& type) {
+template <class M> void MapOps(DataType& type) {
     using K = typename M::key_type;
     using V = typename M::mapped_type;
     type.key = &TypeOf<K>();
@@ -266,12 +253,12 @@ void MapOps(DataType& type) {
     };
     type.forEachPair = [](const std::any& map,
                           const std::function<void(const std::any&, const std::any&)>& each) {
-        for (const auto& [k, v] : std::any_cast<const M&>(map)) each(std::any(k), std::any(v));
+        for (const auto& [k, v] : std::any_cast<const M&>(map))
+            each(std::any(k), std::any(v));
     };
 }
 
-template <class T>
-DataType Describe() {
+template <class T> DataType Describe() {
     DataType type;
     type.cppType = &typeid(T);
     if constexpr (std::is_same_v<T, std::string>) {
@@ -343,8 +330,7 @@ std::vector<std::string> SplitEnumNames(std::string_view names);
 } // namespace detail
 
 // The kind description of T, built once per type.
-template <class T>
-const DataType& TypeOf() {
+template <class T> const DataType& TypeOf() {
     static const DataType type = detail::Describe<T>();
     return type;
 }
@@ -364,11 +350,11 @@ EnumNameTable MakeEnumNameTable(std::string_view names, std::initializer_list<E>
 } // namespace ormek
 
 // Publishes the member names of an enumeration (use in the enumeration's namespace).
-#define ORMEK_ENUM_NAMES(E, ...)                                                                \
-    inline const ::ormek::EnumNameTable& OrmekEnumNames(E) {                                     \
-        static const ::ormek::EnumNameTable table = [] {                                         \
-            using enum E;                                                                        \
-            return ::ormek::MakeEnumNameTable<E>(#__VA_ARGS__, {__VA_ARGS__});                   \
-        }();                                                                                     \
-        return table;                                                                            \
+#define ORMEK_ENUM_NAMES(E, ...)                                                                   \
+    inline const ::ormek::EnumNameTable& OrmekEnumNames(E) {                                       \
+        static const ::ormek::EnumNameTable table = [] {                                           \
+            using enum E;                                                                          \
+            return ::ormek::MakeEnumNameTable<E>(#__VA_ARGS__, {__VA_ARGS__});                     \
+        }();                                                                                       \
+        return table;                                                                              \
     }

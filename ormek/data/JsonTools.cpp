@@ -41,8 +41,7 @@ std::any ReadInteger(const Json& json, const DataType& type, const std::string& 
         value = I(number);
     } else if (json.is_number_float()) {
         double number = json.get<double>();
-        ok = std::trunc(number) == number &&
-             number >= double(std::numeric_limits<I>::min()) &&
+        ok = std::trunc(number) == number && number >= double(std::numeric_limits<I>::min()) &&
              number <= double(std::numeric_limits<I>::max()) &&
              (sizeof(I) < 8 || std::fabs(number) < 9223372036854775808.0);
         if (ok) value = I(number);
@@ -68,26 +67,40 @@ float Component(const Json& json, const char* name, const std::string& where) {
 Json JsonTools::ToJson(const std::any& value, const DataType& type) {
     if (!value.has_value()) return nullptr;
     switch (type.kind) {
-    case DataKind::Text: return std::any_cast<const std::string&>(value);
-    case DataKind::Int8: return std::any_cast<std::int8_t>(value);
-    case DataKind::UInt8: return std::any_cast<std::uint8_t>(value);
-    case DataKind::Int16: return std::any_cast<std::int16_t>(value);
-    case DataKind::UInt16: return std::any_cast<std::uint16_t>(value);
-    case DataKind::Int32: return std::any_cast<std::int32_t>(value);
-    case DataKind::UInt32: return std::any_cast<std::uint32_t>(value);
-    case DataKind::Int64: return std::any_cast<std::int64_t>(value);
-    case DataKind::UInt64: return std::any_cast<std::uint64_t>(value);
-    case DataKind::Float: return FloatAsDouble(std::any_cast<float>(value));
-    case DataKind::Double: return std::any_cast<double>(value);
-    case DataKind::Boolean: return std::any_cast<bool>(value);
-    case DataKind::Enum: return type.toInteger(value);
+    case DataKind::Text:
+        return std::any_cast<const std::string&>(value);
+    case DataKind::Int8:
+        return std::any_cast<std::int8_t>(value);
+    case DataKind::UInt8:
+        return std::any_cast<std::uint8_t>(value);
+    case DataKind::Int16:
+        return std::any_cast<std::int16_t>(value);
+    case DataKind::UInt16:
+        return std::any_cast<std::uint16_t>(value);
+    case DataKind::Int32:
+        return std::any_cast<std::int32_t>(value);
+    case DataKind::UInt32:
+        return std::any_cast<std::uint32_t>(value);
+    case DataKind::Int64:
+        return std::any_cast<std::int64_t>(value);
+    case DataKind::UInt64:
+        return std::any_cast<std::uint64_t>(value);
+    case DataKind::Float:
+        return FloatAsDouble(std::any_cast<float>(value));
+    case DataKind::Double:
+        return std::any_cast<double>(value);
+    case DataKind::Boolean:
+        return std::any_cast<bool>(value);
+    case DataKind::Enum:
+        return type.toInteger(value);
     case DataKind::Vector2: {
         const auto& v = std::any_cast<const glm::vec2&>(value);
         return Json{{"x", FloatAsDouble(v.x)}, {"y", FloatAsDouble(v.y)}};
     }
     case DataKind::Vector3: {
         const auto& v = std::any_cast<const glm::vec3&>(value);
-        return Json{{"x", FloatAsDouble(v.x)}, {"y", FloatAsDouble(v.y)}, {"z", FloatAsDouble(v.z)}};
+        return Json{
+            {"x", FloatAsDouble(v.x)}, {"y", FloatAsDouble(v.y)}, {"z", FloatAsDouble(v.z)}};
     }
     case DataKind::Quaternion: {
         const auto& q = std::any_cast<const glm::quat&>(value);
@@ -118,9 +131,8 @@ Json JsonTools::ToJson(const std::any& value, const DataType& type) {
     case DataKind::List:
     case DataKind::Array: {
         Json array = Json::array();
-        type.forEach(value, [&](const std::any& item) {
-            array.push_back(ToJson(item, *type.element));
-        });
+        type.forEach(value,
+                     [&](const std::any& item) { array.push_back(ToJson(item, *type.element)); });
         return array;
     }
     case DataKind::Record: {
@@ -131,7 +143,8 @@ Json JsonTools::ToJson(const std::any& value, const DataType& type) {
         }
         return object;
     }
-    case DataKind::Other: return nullptr;
+    case DataKind::Other:
+        return nullptr;
     }
     return nullptr;
 }
@@ -142,14 +155,22 @@ std::any JsonTools::FromJson(const Json& json, const DataType& type, const std::
     case DataKind::Text:
         if (!json.is_string()) Mismatch(where, "a string", json);
         return std::any(json.get<std::string>());
-    case DataKind::Int8: return ReadInteger<std::int8_t>(json, type, where);
-    case DataKind::UInt8: return ReadInteger<std::uint8_t>(json, type, where);
-    case DataKind::Int16: return ReadInteger<std::int16_t>(json, type, where);
-    case DataKind::UInt16: return ReadInteger<std::uint16_t>(json, type, where);
-    case DataKind::Int32: return ReadInteger<std::int32_t>(json, type, where);
-    case DataKind::UInt32: return ReadInteger<std::uint32_t>(json, type, where);
-    case DataKind::Int64: return ReadInteger<std::int64_t>(json, type, where);
-    case DataKind::UInt64: return ReadInteger<std::uint64_t>(json, type, where);
+    case DataKind::Int8:
+        return ReadInteger<std::int8_t>(json, type, where);
+    case DataKind::UInt8:
+        return ReadInteger<std::uint8_t>(json, type, where);
+    case DataKind::Int16:
+        return ReadInteger<std::int16_t>(json, type, where);
+    case DataKind::UInt16:
+        return ReadInteger<std::uint16_t>(json, type, where);
+    case DataKind::Int32:
+        return ReadInteger<std::int32_t>(json, type, where);
+    case DataKind::UInt32:
+        return ReadInteger<std::uint32_t>(json, type, where);
+    case DataKind::Int64:
+        return ReadInteger<std::int64_t>(json, type, where);
+    case DataKind::UInt64:
+        return ReadInteger<std::uint64_t>(json, type, where);
     case DataKind::Float:
         if (!json.is_number()) Mismatch(where, "a number", json);
         return std::any(json.get<float>());
@@ -208,8 +229,8 @@ std::any JsonTools::FromJson(const Json& json, const DataType& type, const std::
             }
             return std::uint8_t(v);
         };
-        return std::any(Color32(channel(r, "r"), channel(g, "g"), channel(b, "b"),
-                                channel(a, "a")));
+        return std::any(
+            Color32(channel(r, "r"), channel(g, "g"), channel(b, "b"), channel(a, "a")));
     }
     case DataKind::Map: {
         if (!json.is_object()) Mismatch(where, "an object", json);
@@ -234,7 +255,8 @@ std::any JsonTools::FromJson(const Json& json, const DataType& type, const std::
         std::any list = type.make();
         std::size_t i = 0;
         for (const auto& item : json) {
-            type.append(list, FromJson(item, *type.element, where + "[" + std::to_string(i++) + "]"));
+            type.append(list,
+                        FromJson(item, *type.element, where + "[" + std::to_string(i++) + "]"));
         }
         return list;
     }
@@ -249,7 +271,8 @@ std::any JsonTools::FromJson(const Json& json, const DataType& type, const std::
         }
         return record;
     }
-    case DataKind::Other: return {};
+    case DataKind::Other:
+        return {};
     }
     return {};
 }
@@ -260,7 +283,8 @@ std::string JsonTools::Dump(const Json& json) {
 
 std::optional<JsonTools::Json> JsonTools::Parse(std::string_view jsonStr) {
     bool blank = true;
-    for (char c : jsonStr) blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+    for (char c : jsonStr)
+        blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     if (blank) return std::nullopt;
     return Json::parse(jsonStr);
 }

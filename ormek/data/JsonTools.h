@@ -32,13 +32,11 @@ public:
     using Json = nlohmann::ordered_json;
 
     // The object's published members as a compact JSON object.
-    template <class T>
-    static std::string ObjectToJsonStr(const T& buildinfo) {
+    template <class T> static std::string ObjectToJsonStr(const T& buildinfo) {
         return Dump(ToJson(std::any(buildinfo), TypeOf<T>()));
     }
     // A new T filled from the text; empty (or blank, or "null") text gives nothing.
-    template <class T>
-    static std::optional<T> JsonStrToObject(std::string_view jsonStr) {
+    template <class T> static std::optional<T> JsonStrToObject(std::string_view jsonStr) {
         std::optional<Json> json = Parse(jsonStr);
         if (!json || json->is_null()) return std::nullopt;
         std::any value = FromJson(*json, TypeOf<T>(), TypeOf<T>().name);

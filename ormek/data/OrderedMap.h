@@ -10,8 +10,7 @@
 
 namespace ormek {
 
-template <class K, class V>
-class OrderedMap {
+template <class K, class V> class OrderedMap {
 public:
     using key_type = K;
     using mapped_type = V;
@@ -21,7 +20,8 @@ public:
 
     OrderedMap() = default;
     OrderedMap(std::initializer_list<value_type> items) {
-        for (const auto& item : items) insert_or_assign(item.first, item.second);
+        for (const auto& item : items)
+            insert_or_assign(item.first, item.second);
     }
 
     std::size_t size() const { return items_.size(); }

@@ -9,20 +9,26 @@ namespace ormek {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // An integer text as the platform's lenient integer parser takes it: blanks around it and a
 // leading sign allowed.
 bool TryParseInt64(std::string_view text, std::int64_t& value) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 // "yymmdd" of a 15-character number: a real date of the 1900s.
 bool IsBirthDate(std::string_view yymmdd) {
@@ -61,7 +67,8 @@ bool CheckIDCard18(std::string_view id) {
     static constexpr int kWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
     static constexpr char kCheck[11] = {'1', '0', 'x', '9', '8', '7', '6', '5', '4', '3', '2'};
     int sum = 0;
-    for (int i = 0; i < 17; ++i) sum += (id[std::size_t(i)] - '0') * kWeights[i];
+    for (int i = 0; i < 17; ++i)
+        sum += (id[std::size_t(i)] - '0') * kWeights[i];
     char last = id[17];
     if (last >= 'A' && last <= 'Z') last = char(last - 'A' + 'a');
     return kCheck[sum % 11] == last;
@@ -75,8 +82,11 @@ std::u16string ToUtf16(std::string_view text) {
         auto byte = static_cast<unsigned char>(text[i]);
         std::uint32_t code = 0xFFFD;
         std::size_t length = 1;
-        int more = byte < 0x80 ? 0 : (byte >> 5) == 0x6 ? 1 : (byte >> 4) == 0xE ? 2
-                                                         : (byte >> 3) == 0x1E ? 3 : -1;
+        int more = byte < 0x80           ? 0
+                   : (byte >> 5) == 0x6  ? 1
+                   : (byte >> 4) == 0xE  ? 2
+                   : (byte >> 3) == 0x1E ? 3
+                                         : -1;
         if (more == 0) {
             code = byte;
         } else if (more > 0 && i + std::size_t(more) < text.size()) {

@@ -38,8 +38,7 @@ void ClearTableTypes() {
 }
 
 std::shared_ptr<engine::Asset> CreateTable(const std::string& typeName,
-                                           const std::string& assetName,
-                                           std::string_view xmlText) {
+                                           const std::string& assetName, std::string_view xmlText) {
     TableFactory factory;
     {
         auto& registry = TheRegistry();

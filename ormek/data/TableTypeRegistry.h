@@ -20,12 +20,10 @@ void ClearTableTypes();
 // The table of the registered type typeName read from xmlText and named assetName. Unknown
 // types give nullptr with a logged error; rows that do not convert are logged and left out.
 std::shared_ptr<engine::Asset> CreateTable(const std::string& typeName,
-                                           const std::string& assetName,
-                                           std::string_view xmlText);
+                                           const std::string& assetName, std::string_view xmlText);
 
 // Registers T (a ConfigTableDataBase type) under typeName.
-template <class T>
-void RegisterTableType(const std::string& typeName) {
+template <class T> void RegisterTableType(const std::string& typeName) {
     RegisterTableFactory(typeName, [](std::string_view xmlText) -> std::shared_ptr<engine::Asset> {
         auto table = std::make_shared<T>();
         table->ReadXml(xmlText);

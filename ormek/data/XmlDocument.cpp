@@ -18,8 +18,8 @@ XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 
 XmlDocument XmlDocument::Parse(std::string_view text) {
     XmlDocument document;
-    auto result = document.impl_->document.load_buffer(text.data(), text.size(),
-                                                       kXmlParseOptions, pugi::encoding_auto);
+    auto result = document.impl_->document.load_buffer(text.data(), text.size(), kXmlParseOptions,
+                                                       pugi::encoding_auto);
     if (!result) throw XmlError(Reason(result, ""));
     return document;
 }

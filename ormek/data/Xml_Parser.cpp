@@ -104,7 +104,8 @@ std::string Xml_Parser::RowsToXmlText(const std::vector<std::vector<CellText>>& 
         pugi::xml_node row = root.append_child("Row");
         for (const CellText& text : cells) {
             pugi::xml_node cell = row.append_child("Cell");
-            if (text && !text->empty()) cell.append_child(pugi::node_pcdata).set_value(text->c_str());
+            if (text && !text->empty())
+                cell.append_child(pugi::node_pcdata).set_value(text->c_str());
         }
     }
     std::ostringstream out;

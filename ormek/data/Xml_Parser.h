@@ -40,8 +40,8 @@ public:
         std::vector<std::vector<CellText>> rows = {{"Key", "Value"},
                                                    {"Key is Describe", "Value is Describe"}};
         for (const MemberInfo& member : MembersOf<Value>()) {
-            rows.push_back({member.name,
-                            DataSerialization::GetString(member.get(&m_dataMap), *member.type)});
+            rows.push_back(
+                {member.name, DataSerialization::GetString(member.get(&m_dataMap), *member.type)});
         }
         return SaveRows(filePath, rows, false);
     }
@@ -58,10 +58,10 @@ public:
     }
 
     // The table form text of records in the given order.
-    template <Record Value>
-    static std::string RecordsToXmlText(const std::vector<Value>& records) {
+    template <Record Value> static std::string RecordsToXmlText(const std::vector<Value>& records) {
         auto rows = HeaderRows<Value>();
-        for (const Value& record : records) rows.push_back(RecordRow(record));
+        for (const Value& record : records)
+            rows.push_back(RecordRow(record));
         return RowsToXmlText(rows);
     }
 
@@ -69,8 +69,7 @@ public:
     static std::string RowsToXmlText(const std::vector<std::vector<CellText>>& rows);
 
 private:
-    template <Record Value>
-    static std::vector<std::vector<CellText>> HeaderRows() {
+    template <Record Value> static std::vector<std::vector<CellText>> HeaderRows() {
         std::vector<std::vector<CellText>> rows(2);
         for (const MemberInfo& member : MembersOf<Value>()) {
             rows[0].push_back(member.name);
@@ -78,8 +77,7 @@ private:
         }
         return rows;
     }
-    template <Record Value>
-    static std::vector<CellText> RecordRow(const Value& record) {
+    template <Record Value> static std::vector<CellText> RecordRow(const Value& record) {
         std::vector<CellText> row;
         for (const MemberInfo& member : MembersOf<Value>()) {
             row.push_back(DataSerialization::GetString(member.get(&record), *member.type));
@@ -89,7 +87,8 @@ private:
     template <class Value, class Map>
     static std::vector<std::vector<CellText>> TableRows(const Map& map) {
         auto rows = HeaderRows<Value>();
-        for (const auto& [key, record] : map) rows.push_back(RecordRow(record));
+        for (const auto& [key, record] : map)
+            rows.push_back(RecordRow(record));
         return rows;
     }
     static bool SaveRows(const std::string& filePath,

@@ -55,7 +55,8 @@ std::string ReadWhole(const std::string& path) {
 // Deletes the unwanted files below folder; true when the folder is empty afterwards.
 bool ClearFilesBelow(const fs::path& folder, const std::vector<std::string>& keep) {
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path());
     bool empty = true;
     for (const auto& path : entries) {
         if (fs::is_directory(fs::symlink_status(path))) {
@@ -80,7 +81,9 @@ bool FilesTools::IsKeepFileOrDirectory(const std::string& Path) {
     return fs::exists(Path, ec);
 }
 
-void FilesTools::CreateDirectoryByFile(const std::string& Path) { CreateFolderOf(Path); }
+void FilesTools::CreateDirectoryByFile(const std::string& Path) {
+    CreateFolderOf(Path);
+}
 
 std::vector<std::uint8_t> FilesTools::ReadFileToBytes(const std::string& Path) {
     std::string text = ReadWhole(Path);
@@ -101,8 +104,7 @@ void FilesTools::WriteStrToFile(const std::string& Path, std::string_view Str) {
 }
 
 void FilesTools::WriteBytesToFile(const std::string& Path, std::span<const std::uint8_t> data) {
-    WriteWhole(Path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-               {});
+    WriteWhole(Path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), {});
 }
 
 void FilesTools::CopyFile(const std::string& filePath, const std::string& targetPath) {
@@ -117,8 +119,10 @@ void FilesTools::ClearDirectory(const std::string& srcPath) {
         return;
     }
     std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(srcPath)) entries.push_back(entry.path());
-    for (const auto& path : entries) fs::remove_all(path);
+    for (const auto& entry : fs::directory_iterator(srcPath))
+        entries.push_back(entry.path());
+    for (const auto& path : entries)
+        fs::remove_all(path);
 }
 
 void FilesTools::ClearDirFile(const std::string& srcPath, const std::vector<std::string>& str) {

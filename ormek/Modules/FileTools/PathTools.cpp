@@ -22,7 +22,8 @@ std::string PathTools::GetDirectory(std::string_view str) {
 }
 
 std::string PathTools::GetPathFolderName(std::string_view str) {
-    while (str.size() > 1 && str.back() == '/') str.remove_suffix(1);
+    while (str.size() > 1 && str.back() == '/')
+        str.remove_suffix(1);
     auto slash = str.rfind('/');
     if (slash == std::string_view::npos) return std::string(str);
     return std::string(str.substr(slash + 1));

@@ -24,9 +24,7 @@ struct ZipOutputStream::Impl {
         if (error.empty()) error = what;
         return false;
     }
-    bool FailArchive(const std::string& what) {
-        return Fail(what + ": " + zip_strerror(archive));
-    }
+    bool FailArchive(const std::string& what) { return Fail(what + ": " + zip_strerror(archive)); }
     // Time stamp and permissions common to every entry.
     bool Stamp(zip_int64_t index, zip_uint32_t attributes, const std::string& name) {
         if (zip_file_set_mtime(archive, zip_uint64_t(index), std::time(nullptr), 0) < 0 ||
@@ -58,11 +56,17 @@ ZipOutputStream::~ZipOutputStream() {
     if (impl_->archive) zip_discard(impl_->archive);
 }
 
-bool ZipOutputStream::Ok() const { return impl_->error.empty(); }
+bool ZipOutputStream::Ok() const {
+    return impl_->error.empty();
+}
 
-const std::string& ZipOutputStream::Error() const { return impl_->error; }
+const std::string& ZipOutputStream::Error() const {
+    return impl_->error;
+}
 
-void ZipOutputStream::Fail(const std::string& error) { impl_->Fail(error); }
+void ZipOutputStream::Fail(const std::string& error) {
+    impl_->Fail(error);
+}
 
 bool ZipOutputStream::PutDirectory(const std::string& name) {
     if (!Ok()) return false;

@@ -46,7 +46,9 @@ struct EntryDeleter {
 };
 using EntryPtr = std::unique_ptr<zip_file_t, EntryDeleter>;
 
-std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
+std::string ErrorText(zip_error_t* error) {
+    return zip_error_strerror(error);
+}
 
 // A zip source over a seekable std::istream; the source owns the stream.
 struct StreamSource {
@@ -87,19 +89,18 @@ struct StreamSource {
             delete self;
             return 0;
         case ZIP_SOURCE_SEEK: {
-            zip_int64_t offset = zip_source_seek_compute_offset(
-                self->position, self->length, data, len, &self->error);
+            zip_int64_t offset = zip_source_seek_compute_offset(self->position, self->length, data,
+                                                                len, &self->error);
             if (offset < 0) return -1;
             return self->Seek(zip_uint64_t(offset));
         }
         case ZIP_SOURCE_TELL:
             return zip_int64_t(self->position);
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                                  ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                                  ZIP_SOURCE_SUPPORTS, -1);
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_SUPPORTS, -1);
         default:
             zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
@@ -207,8 +208,7 @@ engine::Routine UnzipSource(SourcePtr source, zip_uint64_t total, std::string ou
         if (relative.front() == '/' || relative.front() == '\\') relative.erase(0, 1);
         auto target = TargetInside(base, relative);
         if (!target) {
-            engine::Debug::LogWarning("ZipTools: skipped entry outside the output folder: " +
-                                      name);
+            engine::Debug::LogWarning("ZipTools: skipped entry outside the output folder: " + name);
             continue;
         }
         if (name.back() == '/') {
@@ -276,7 +276,8 @@ engine::Routine ZipTools::Zip(std::vector<std::string> fileOrDirectoryArray,
         state->ok = out->Finish();
         state->done.store(true, std::memory_order_release);
     }).detach();
-    while (!state->done.load(std::memory_order_acquire)) co_yield nullptr;
+    while (!state->done.load(std::memory_order_acquire))
+        co_yield nullptr;
     if (!state->ok) {
         Fail(finished, out->Error());
         co_return;

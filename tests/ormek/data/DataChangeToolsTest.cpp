@@ -21,8 +21,8 @@ static_assert(sizeof(MessageHead) == 15);
 TEST(DataChangeTools, StructToBytesIsTheLittleEndianLayout) {
     MessageHead head{0x0102, -2, 7, 1.0};
     auto bytes = ormek::DataChangeTools::StructToBytes(head);
-    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0,
-                                                0, 0, 0, 0xF0, 0x3F}));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 0,
+                                                0, 0, 0xF0, 0x3F}));
     EXPECT_EQ(ormek::DataSerialization::StructToBytes(head), bytes);
 
     bytes.push_back(0xAA); // extra bytes are ignored

@@ -17,8 +17,7 @@ using testdata::Tier;
 namespace {
 
 // GetValue of a text as T, printed back through GetString (or "<nothing>"), or "<error>".
-template <class T>
-std::string Read(CellView text) {
+template <class T> std::string Read(CellView text) {
     try {
         std::any value = DataSerialization::GetValue(text, &ormek::TypeOf<T>());
         if (!value.has_value()) return "<nothing>";

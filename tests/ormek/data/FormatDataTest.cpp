@@ -17,13 +17,14 @@ namespace {
 // A table document from rows of cells (header first; the description row is added).
 std::string Table(std::vector<std::vector<CellText>> rows) {
     std::vector<CellText> description;
-    for (const auto& name : rows[0]) description.push_back(*name + " is Describe");
+    for (const auto& name : rows[0])
+        description.push_back(*name + " is Describe");
     rows.insert(rows.begin() + 1, description);
     return ormek::Xml_Parser::RowsToXmlText(rows);
 }
 
-const std::vector<CellText> kHeader = {"Id", "Name", "Speed", "Open", "Level", "Position",
-                                       "Items", "Counts"};
+const std::vector<CellText> kHeader = {"Id",    "Name",     "Speed", "Open",
+                                       "Level", "Position", "Items", "Counts"};
 
 // A record with members that all read absent text.
 struct Loose : ormek::ConfigDataBase<std::int32_t> {
@@ -56,7 +57,8 @@ TEST(FormatData, KeyValueFormFillsOneRecord) {
 
 TEST(FormatData, KeyValueFailureKeepsMembersSetBeforeIt) {
     engine::LogCapture log;
-    std::string xml = Table({{"Key", "Value"}, {"Title", "set"}, {"Volume", "loud"}, {"Scale", "2"}});
+    std::string xml =
+        Table({{"Key", "Value"}, {"Title", "set"}, {"Volume", "loud"}, {"Scale", "2"}});
     auto settings = DataSerialization::FormatDataForXmlStr<testdata::Settings>(xml);
     EXPECT_EQ(settings.Title, "set");
     EXPECT_EQ(settings.Volume, 5);
@@ -135,8 +137,7 @@ TEST(FormatData, ConversionErrorsEndTheReadWithOneLine) {
         std::size_t kept;
     };
     std::vector<Case> cases = {
-        {"empty integer cell",
-         Table({{"Id", "Count"}, {"1", "10"}, {"2", ""}, {"3", "30"}}), 1},
+        {"empty integer cell", Table({{"Id", "Count"}, {"1", "10"}, {"2", ""}, {"3", "30"}}), 1},
         {"bad integer cell", Table({{"Id", "Count"}, {"1", "x"}}), 0},
         {"bad Id", Table({{"Id", "Count"}, {"one", "1"}}), 0},
         {"no Id column", Table({{"Key", "Count"}, {"1", "1"}}), 0},

@@ -68,8 +68,8 @@ TEST(JsonTools, JsonStrToObjectRoundTripAndDefaults) {
     EXPECT_EQ(back->Items[0].Id, "one");
     EXPECT_EQ(back->Items[0].Weights, info.Weights);
 
-    auto partial = JsonTools::JsonStrToObject<Info>(
-        R"({"Model":"m","Level":"Mid","Unknown":[1,2],"Size":3})");
+    auto partial =
+        JsonTools::JsonStrToObject<Info>(R"({"Model":"m","Level":"Mid","Unknown":[1,2],"Size":3})");
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->Model, "m");
     EXPECT_EQ(partial->Level, testdata::Tier::Mid);
@@ -116,6 +116,5 @@ TEST(JsonTools, Dictionaries) {
     EXPECT_EQ(numbers.at(7), "seven");
     EXPECT_EQ(JsonTools::DictionaryToJsonStr(std::map<int, bool>{{2, true}, {1, false}}),
               R"({"1":false,"2":true})");
-    EXPECT_THROW((JsonTools::JsonStrToDictionary<std::string, int>("[1]")),
-                 ormek::JsonFormatError);
+    EXPECT_THROW((JsonTools::JsonStrToDictionary<std::string, int>("[1]")), ormek::JsonFormatError);
 }

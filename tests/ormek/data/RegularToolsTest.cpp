@@ -11,9 +11,9 @@ TEST(RegularTools, IsTelephone) {
     };
     for (const Case& c : std::vector<Case>{
              {"13812345678", true},
-             {"19912345678", false},  // 9 is not in the class
-             {"12812345678", false},  // 2 is not in the class
-             {"1381234567", false},   // too few digits
+             {"19912345678", false},   // 9 is not in the class
+             {"12812345678", false},   // 2 is not in the class
+             {"1381234567", false},    // too few digits
              {"13812345678999", true}, // not anchored at the end
              {"113812345678", true},   // one or more '1'
              {"1,12345678901", true},  // the comma is in the class
@@ -77,8 +77,10 @@ TEST(RegularTools, GetShortNick) {
              {" a b\tc\n", false, "abc"},
              {"ab~{}x", false, "ab~{}.."}, // units above 'z' weigh 2
              {"é😀ab", true, "ab"},         // outside the kept ranges, surrogates included
-             {"\xff\xfe" "ab", true, "ab"}, // malformed bytes are dropped
-             {"ab\xe9", true, "ab"},         // a truncated sequence at the end
+             {"\xff\xfe"
+              "ab",
+              true, "ab"},           // malformed bytes are dropped
+             {"ab\xe9", true, "ab"}, // a truncated sequence at the end
              {"", false, ""},
          }) {
         EXPECT_EQ(RegularTools::GetShortNick(c.nick, c.filter), c.expected)

@@ -11,15 +11,16 @@
 #include "tests/ormek/data/DataTestRecords.h"
 
 using ormek::CellText;
-using ormek::XmlColumnStore;
 using ormek::Xml_Parser;
+using ormek::XmlColumnStore;
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string Slots(const std::vector<CellText>& cells) {
     std::string text;
-    for (const auto& cell : cells) text += (cell ? "[" + *cell + "]" : "-");
+    for (const auto& cell : cells)
+        text += (cell ? "[" + *cell + "]" : "-");
     return text;
 }
 
@@ -74,8 +75,7 @@ TEST(Xml_Parser, MalformedOrNonTableDocumentsGiveFalseAndAnEmptyStore) {
              {"empty", ""},
              {"more cells than the header",
               "<Root><Row><Cell>Id</Cell></Row><Row><Cell>1</Cell><Cell>2</Cell></Row></Root>"},
-             {"first child not a header",
-              "<Root><!-- c --><Row><Cell>1</Cell></Row></Root>"},
+             {"first child not a header", "<Root><!-- c --><Row><Cell>1</Cell></Row></Root>"},
          }) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
@@ -92,11 +92,12 @@ TEST(Xml_Parser, MalformedOrNonTableDocumentsGiveFalseAndAnEmptyStore) {
 
 TEST(Xml_Parser, ReadsFilesAndParsedDocuments) {
     auto dir = Scratch();
-    std::ofstream(dir / "t.xml") << "<R><Row><Cell>Key</Cell></Row><Row/><Row><Cell>a</Cell></Row></R>";
+    std::ofstream(dir / "t.xml")
+        << "<R><Row><Cell>Key</Cell></Row><Row/><Row><Cell>a</Cell></Row></R>";
     XmlColumnStore fromFile, fromDocument;
     ASSERT_TRUE(Xml_Parser::ReadXmlPathToDictionary((dir / "t.xml").string(), fromFile));
-    ASSERT_TRUE(Xml_Parser::ReadXmlToDictionary(
-        ormek::XmlDocument::Load((dir / "t.xml").string()), fromDocument));
+    ASSERT_TRUE(Xml_Parser::ReadXmlToDictionary(ormek::XmlDocument::Load((dir / "t.xml").string()),
+                                                fromDocument));
     EXPECT_EQ(Slots(fromFile.at("Key")), "[Key]-[a]");
     EXPECT_EQ(fromFile, fromDocument);
     EXPECT_THROW(ormek::XmlDocument::Parse("<a>"), ormek::XmlError);

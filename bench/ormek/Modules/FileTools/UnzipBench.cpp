@@ -21,7 +21,9 @@ constexpr int kFiles = 500;
 constexpr std::size_t kFileSize = 100 * 1024; // 500 x 100 KiB, stored nearly incompressible
 const char* kPassword = "bench password";
 
-fs::path Root() { return fs::path(TUOLUO_BINARY_DIR) / "bench-data" / "unzip"; }
+fs::path Root() {
+    return fs::path(TUOLUO_BINARY_DIR) / "bench-data" / "unzip";
+}
 
 void Run(engine::Routine routine) {
     while (routine.MoveNext()) {
@@ -68,11 +70,11 @@ void BM_UnzipFileRoutine(benchmark::State& state) {
     bool ok = true;
     for (auto _ : state) {
         fs::remove_all(out);
-        auto routine = ormek::ZipTools::UnzipFile(archive, out.string(), kPassword, {},
-                                                  [&](bool success, const std::string&) {
-                                                      ok = ok && success;
-                                                  });
-        while (routine.MoveNext()) ++frames;
+        auto routine = ormek::ZipTools::UnzipFile(
+            archive, out.string(), kPassword, {},
+            [&](bool success, const std::string&) { ok = ok && success; });
+        while (routine.MoveNext())
+            ++frames;
     }
     if (!ok) state.SkipWithError("unpacking failed");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kFiles * std::int64_t(kFileSize));

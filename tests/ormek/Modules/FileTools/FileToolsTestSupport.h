@@ -32,9 +32,7 @@ public:
         fs::remove_all(path_, ec);
     }
     const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& relative) const {
-        return (path_ / relative).string();
-    }
+    std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
 
 private:
     fs::path path_;
@@ -81,8 +79,10 @@ inline int Shell(const std::string& command) {
 inline std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -92,8 +92,10 @@ inline std::map<std::string, std::string> TreeOf(const fs::path& root) {
     std::map<std::string, std::string> tree;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         auto relative = fs::relative(entry.path(), root).generic_string();
-        if (entry.is_directory()) tree[relative + "/"] = "";
-        else tree[relative] = ReadText(entry.path());
+        if (entry.is_directory())
+            tree[relative + "/"] = "";
+        else
+            tree[relative] = ReadText(entry.path());
     }
     return tree;
 }

@@ -75,7 +75,6 @@ TEST(FilesTools, CopyDirFileCopiesTheTreeOverwriting) {
     WriteText(dir.path() / "s/sub/b.txt", "b");
     WriteText(dir.path() / "t/a.txt", "old");
     FilesTools::CopyDirFile(dir / "s", dir / "t");
-    EXPECT_EQ(TreeOf(dir.path() / "t"),
-              (std::map<std::string, std::string>{
-                  {"a.txt", "a"}, {"sub/", ""}, {"sub/b.txt", "b"}}));
+    EXPECT_EQ(TreeOf(dir.path() / "t"), (std::map<std::string, std::string>{
+                                            {"a.txt", "a"}, {"sub/", ""}, {"sub/b.txt", "b"}}));
 }

@@ -19,19 +19,21 @@ const std::map<std::string, std::string> kSampleTree = {
 
 void MakeSample(const fs::path& root) {
     for (const auto& [name, content] : kSampleTree) {
-        if (name.back() == '/') fs::create_directories(root / name);
-        else WriteText(root / name, content);
+        if (name.back() == '/')
+            fs::create_directories(root / name);
+        else
+            WriteText(root / name, content);
     }
 }
 
 bool Unzip(const std::string& archive, const std::string& out, const std::string& password,
            std::string* error = nullptr) {
     bool ok = false;
-    RunToEnd(ZipTools::UnzipFile(archive, out, password, {},
-                                 [&](bool success, const std::string& text) {
-                                     ok = success;
-                                     if (error) *error = text;
-                                 }));
+    RunToEnd(
+        ZipTools::UnzipFile(archive, out, password, {}, [&](bool success, const std::string& text) {
+            ok = success;
+            if (error) *error = text;
+        }));
     return ok;
 }
 
@@ -68,8 +70,8 @@ assert all(i.flag_bits & 1 for i in z.infolist() if not i.is_dir())
 z.extractall(sys.argv[2], pwd=b"pw")
 )");
     const std::string names = dir / "names.txt";
-    ASSERT_EQ(Shell("python3 " + Quote(script) + " " + Quote(archive) + " " +
-                    Quote(dir / "py") + " >" + Quote(names)),
+    ASSERT_EQ(Shell("python3 " + Quote(script) + " " + Quote(archive) + " " + Quote(dir / "py") +
+                    " >" + Quote(names)),
               0);
     EXPECT_EQ(ReadText(names), "/top.txt|res/|res/a.txt|res/sub/|res/sub/b.txt|res/sub/名字.txt\n");
     EXPECT_EQ(TreeOf(dir.path() / "py"), kSampleTree);

@@ -23,8 +23,8 @@ inline std::vector<ArchiveEntry> ListArchive(const std::string& path) {
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
         zip_stat_t st;
         zip_stat_index(archive, zip_uint64_t(i), 0, &st);
-        entries.push_back({st.name, st.size, st.encryption_method != ZIP_EM_NONE, st.mtime,
-                           st.comp_method});
+        entries.push_back(
+            {st.name, st.size, st.encryption_method != ZIP_EM_NONE, st.mtime, st.comp_method});
     }
     zip_discard(archive);
     return entries;

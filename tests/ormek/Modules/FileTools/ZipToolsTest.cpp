@@ -64,7 +64,8 @@ public:
 
 std::vector<std::string> Names(const std::vector<ArchiveEntry>& entries) {
     std::vector<std::string> names;
-    for (const auto& entry : entries) names.push_back(entry.name);
+    for (const auto& entry : entries)
+        names.push_back(entry.name);
     return names;
 }
 
@@ -86,16 +87,15 @@ TEST(ZipTools, ZipNamesEntriesFiltersAndReportsPerListedPath) {
     Recorder recorder;
     Outcome outcome;
     std::time_t before = std::time(nullptr);
-    recorder.Run(ZipTools::Zip(paths, archive, "", {".meta"}, recorder.Callback(),
-                               outcome.Callback()));
+    recorder.Run(
+        ZipTools::Zip(paths, archive, "", {".meta"}, recorder.Callback(), outcome.Callback()));
     EXPECT_TRUE(outcome.ok) << outcome.error;
 
     // One frame per file, filtered files included; the missing path reports without a frame.
-    EXPECT_THAT(recorder.reports,
-                ElementsAre(Report{"正在压缩 " + paths[0], 0.0f, 1},
-                            Report{"正在压缩 " + paths[1], 1.0f / 3.0f, 1},
-                            Report{"正在压缩 " + paths[2], 2.0f / 3.0f, 4},
-                            Report{"压缩完毕", 1.0f, 4}));
+    EXPECT_THAT(recorder.reports, ElementsAre(Report{"正在压缩 " + paths[0], 0.0f, 1},
+                                              Report{"正在压缩 " + paths[1], 1.0f / 3.0f, 1},
+                                              Report{"正在压缩 " + paths[2], 2.0f / 3.0f, 4},
+                                              Report{"压缩完毕", 1.0f, 4}));
 
     auto entries = ListArchive(archive);
     EXPECT_THAT(Names(entries),
@@ -160,13 +160,13 @@ TEST(ZipTools, UnzipRoundTripWithAndWithoutPassword) {
         recorder.Run(ZipTools::UnzipFile(archive, out.string(), password, recorder.Callback(),
                                          outcome.Callback()));
         EXPECT_TRUE(outcome.ok) << outcome.error;
-        EXPECT_EQ(TreeOf(out), (std::map<std::string, std::string>{
-                                   {"top.txt", "top level file"},
-                                   {"res/", ""},
-                                   {"res/a.txt", std::string(5000, 'a')},
-                                   {"res/a.txt.meta", "meta"},
-                                   {"res/sub/", ""},
-                                   {"res/sub/b.txt", "bbb"}}));
+        EXPECT_EQ(TreeOf(out),
+                  (std::map<std::string, std::string>{{"top.txt", "top level file"},
+                                                      {"res/", ""},
+                                                      {"res/a.txt", std::string(5000, 'a')},
+                                                      {"res/a.txt.meta", "meta"},
+                                                      {"res/sub/", ""},
+                                                      {"res/sub/b.txt", "bbb"}}));
         // One report and one frame per file entry; progress sums sizes over the archive size.
         const float total = float(fs::file_size(archive));
         std::vector<std::string> describes;
@@ -233,8 +233,8 @@ TEST(ZipTools, UnzipNeverWritesOutsideTheOutputFolder) {
     engine::LogCapture log;
     Outcome outcome;
     Recorder recorder;
-    recorder.Run(ZipTools::UnzipFile(archive, dir / "out", "", recorder.Callback(),
-                                     outcome.Callback()));
+    recorder.Run(
+        ZipTools::UnzipFile(archive, dir / "out", "", recorder.Callback(), outcome.Callback()));
     EXPECT_TRUE(outcome.ok) << outcome.error;
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(TreeOf(dir.path() / "out"),
@@ -250,7 +250,8 @@ TEST(ZipTools, UnzipFailuresEndWithALoggedError) {
     const std::string archive = dir / "out.zip";
     RunToEnd(ZipTools::Zip({dir / "res"}, archive, "right", {}, {}));
     std::string damaged = ReadText(archive);
-    for (size_t i = 30; i < damaged.size() / 2; ++i) damaged[i] = char(damaged[i] ^ 0x5a);
+    for (size_t i = 30; i < damaged.size() / 2; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5a);
     WriteText(dir.path() / "damaged.zip", damaged);
     WriteText(dir.path() / "garbage.zip", "this is not an archive at all");
     WriteText(dir.path() / "truncated.zip", ReadText(archive).substr(0, 200));
@@ -281,8 +282,7 @@ TEST(ZipTools, UnzipFailuresEndWithALoggedError) {
 TEST(ZipTools, AFailedEntryLeavesTheEarlierFileInPlace) {
     ScratchFolder dir;
     const std::string archive = dir / "pw.zip";
-    ASSERT_TRUE(CraftArchive(archive, {{"first.txt", "first"}, {"second.txt", "second"}},
-                             "right"));
+    ASSERT_TRUE(CraftArchive(archive, {{"first.txt", "first"}, {"second.txt", "second"}}, "right"));
     WriteText(dir.path() / "out/first.txt", "saved before");
     Outcome outcome;
     RunToEnd(ZipTools::UnzipFile(archive, dir / "out", "wrong", {}, outcome.Callback()));
