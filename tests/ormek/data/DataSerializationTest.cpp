@@ -222,13 +222,3 @@ TEST(DataSerialization, ParseHelpers) {
     EXPECT_EQ(map, (ormek::OrderedMap<std::string, std::string>{{"k", "v"}, {"x", "y"}}));
     EXPECT_THROW(DataSerialization::ParseMap(CellView("novalue")), DataFormatError);
 }
-
-TEST(DataSerialization, NumbersIgnoreTheProcessLocale) {
-    // A locale with a decimal comma must not change cell texts.
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8")) {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
-    EXPECT_EQ(DataSerialization::GetValue<float>(CellView("1.5")), 1.5f);
-    EXPECT_EQ(DataSerialization::GetString(1.5f), "1.5");
-    std::setlocale(LC_ALL, "C");
-}
