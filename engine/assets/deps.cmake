@@ -1,0 +1,4 @@
+# Libraries that asset decoding needs (included by engine/assets/CMakeLists.txt).
+# Audio clips: SDL's WAV reader and libvorbisfile for the facts of a clip.
+pkg_check_modules(ASSETS_AUDIO REQUIRED IMPORTED_TARGET sdl2 vorbisfile)
+target_link_libraries(engine_assets PRIVATE PkgConfig::ASSETS_AUDIO)
