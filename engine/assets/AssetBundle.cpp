@@ -144,13 +144,6 @@ bool ParseIndex(const nlohmann::json& index, uint64_t blobSize, std::string& nam
     return true;
 }
 
-bool NameIn(const nlohmann::json& list, const std::string& lowered) {
-    if (!list.is_array()) return false;
-    for (auto& v : list)
-        if (v.is_string() && Lower(v.get<std::string>()) == lowered) return true;
-    return false;
-}
-
 } // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std::string origin,
@@ -210,6 +203,16 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
     b->bytes_ = std::move(bytes);
     b->cache_.resize(b->entries_.size());
     b->failed_.assign(b->entries_.size(), false);
+    for (size_t i = 0; i < b->entries_.size(); ++i) {
+        const auto& e = b->entries_[i];
+        std::string path = Lower(e.path);
+        b->byKey_.emplace(Lower(e.name), i);
+        b->byKey_.emplace(WithoutLastExtension(path), i);
+        b->byKey_.emplace(std::move(path), i);
+        if (auto subs = e.meta.find("subAssets"); subs != e.meta.end() && subs->is_array())
+            for (auto& sub : *subs)
+                if (sub.is_string()) b->bySubAsset_.emplace(Lower(sub.get<std::string>()), i);
+    }
     Prune();
     Live().push_back(b);
 
@@ -249,16 +252,25 @@ bool AssetBundle::Contains(std::string_view name) const { return !Matching(name)
 std::vector<size_t> AssetBundle::Matching(std::string_view name) const {
     std::string want = Lower(name);
     std::vector<size_t> main, holders;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const auto& e = entries_[i];
-        std::string path = Lower(e.path);
-        if (Lower(e.name) == want || path == want || WithoutLastExtension(path) == want)
-            main.push_back(i);
-        else if (auto s = e.meta.find("subAssets"); s != e.meta.end() && NameIn(*s, want))
-            holders.push_back(i);
-    }
+    auto [a, b] = byKey_.equal_range(want);
+    for (auto it = a; it != b; ++it) main.push_back(it->second);
+    auto [c, d] = bySubAsset_.equal_range(want);
+    for (auto it = c; it != d; ++it)
+        if (std::find(main.begin(), main.end(), it->second) == main.end())
+            holders.push_back(it->second);
+    // Index order within each group, whatever order the hash map keeps.
+    std::sort(main.begin(), main.end());
+    main.erase(std::unique(main.begin(), main.end()), main.end());
+    std::sort(holders.begin(), holders.end());
     main.insert(main.end(), holders.begin(), holders.end());
     return main;
+}
+
+bool AssetBundle::NamedBy(size_t i, const std::string& lowered) const {
+    auto [a, b] = byKey_.equal_range(lowered);
+    for (auto it = a; it != b; ++it)
+        if (it->second == i) return true;
+    return false;
 }
 
 const LoadedAsset* AssetBundle::LoadEntry(size_t i) {
@@ -301,10 +313,7 @@ std::vector<std::shared_ptr<Asset>> AssetBundle::Candidates(std::string_view nam
     for (size_t i : Matching(name)) {
         const LoadedAsset* a = LoadEntry(i);
         if (!a) continue;
-        const auto& e = entries_[i];
-        std::string path = Lower(e.path);
-        if (Lower(e.name) == want || path == want || WithoutLastExtension(path) == want)
-            out.push_back(a->main);
+        if (NamedBy(i, want)) out.push_back(a->main);
         for (auto& s : a->subAssets)
             if (s && Lower(s->name) == want) out.push_back(s);
     }
@@ -326,9 +335,7 @@ std::vector<std::shared_ptr<Asset>> AssetBundle::All() {
 std::vector<std::shared_ptr<Asset>> AssetBundle::WithSubAssets(std::string_view name) {
     std::string want = Lower(name);
     for (size_t i : Matching(name)) {
-        const auto& e = entries_[i];
-        std::string path = Lower(e.path);
-        if (Lower(e.name) != want && path != want && WithoutLastExtension(path) != want) continue;
+        if (!NamedBy(i, want)) continue;
         const LoadedAsset* a = LoadEntry(i);
         if (!a) continue;
         std::vector<std::shared_ptr<Asset>> out{a->main};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/AssetKinds.h"
@@ -81,6 +82,7 @@ private:
     std::vector<std::shared_ptr<Asset>> All();
     std::vector<std::shared_ptr<Asset>> WithSubAssets(std::string_view name);
     std::vector<size_t> Matching(std::string_view name) const;
+    bool NamedBy(size_t index, const std::string& lowered) const;
     std::shared_ptr<Asset> Resolve(const std::string& name, const std::string& kind,
                                    std::vector<const AssetBundle*>& visited);
     template <class T>
@@ -100,6 +102,10 @@ private:
     std::vector<std::unique_ptr<LoadedAsset>> cache_; // one slot per entry
     std::vector<bool> failed_;
     std::vector<std::string> scenes_; // names registered with SceneManager
+    // Lower-case lookup keys: name, path and path without its last extension -> entries, and
+    // sub-asset names from the index's hints -> the entries holding them.
+    std::unordered_multimap<std::string, size_t> byKey_;
+    std::unordered_multimap<std::string, size_t> bySubAsset_;
     bool loaded_ = true;
 };
 

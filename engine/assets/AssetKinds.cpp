@@ -19,6 +19,11 @@ std::map<std::string, TableFactory>& Tables() {
     return tables;
 }
 
+TableFactorySource& Source() {
+    static TableFactorySource source;
+    return source;
+}
+
 LoadedAsset LoadPrefab(const AssetSource& src, std::string* error) {
     auto prefab = Prefab::FromText(src.entry.name, std::string(src.bytes), src.origin, error);
     if (!prefab) return {};
@@ -45,8 +50,8 @@ LoadedAsset LoadText(const AssetSource& src, std::string*) {
 LoadedAsset LoadTable(const AssetSource& src, std::string* error) {
     std::string type = src.entry.meta.value("type", src.entry.name);
     std::string xml(src.bytes);
-    if (const TableFactory* make = TableTypes::Find(type)) {
-        auto table = (*make)(src.entry.name, xml, error);
+    if (TableFactory make = TableTypes::Find(type)) {
+        auto table = make(src.entry.name, xml, error);
         if (!table) return {};
         if (table->name.empty()) table->name = src.entry.name;
         return {table, {}};
@@ -85,10 +90,13 @@ bool TableTypes::Register(const std::string& tableType, TableFactory factory) {
     return true;
 }
 
-const TableFactory* TableTypes::Find(const std::string& tableType) {
+void TableTypes::SetSource(TableFactorySource source) { Source() = std::move(source); }
+
+TableFactory TableTypes::Find(const std::string& tableType) {
     auto& t = Tables();
-    auto it = t.find(tableType);
-    return it == t.end() ? nullptr : &it->second;
+    if (auto it = t.find(tableType); it != t.end()) return it->second;
+    if (Source()) return Source()(tableType);
+    return {};
 }
 
 // The kinds the engine core owns. Textures, sprites, fonts and clips register beside their

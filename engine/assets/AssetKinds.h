@@ -85,10 +85,16 @@ using TableFactory = std::function<std::shared_ptr<Asset>(const std::string& nam
                                                           const std::string& xml,
                                                           std::string* error)>;
 
+// Answers for table types registered elsewhere (the framework keeps its own registry): the
+// factory of a type, or an empty function when it does not know the type either.
+using TableFactorySource = std::function<TableFactory(const std::string& tableType)>;
+
 class TableTypes {
 public:
     static bool Register(const std::string& tableType, TableFactory factory);
-    static const TableFactory* Find(const std::string& tableType);
+    static void SetSource(TableFactorySource source);
+    // The factory of TABLETYPE (registered here first, else from the source); empty if none.
+    static TableFactory Find(const std::string& tableType);
 };
 
 // Releases an asset: its kind frees what it holds, and every loaded bundle forgets it, so the
