@@ -434,9 +434,10 @@ bool Build(const Options& options, Result* result, std::string* error) {
 
     if (!options.archivePath.empty()) {
         ArchiveWriter zip;
+        // The version file goes last: an unpack that stops half-way leaves the folder without
+        // the new version, so the next start unpacks again.
         if (!zip.Open(options.archivePath, options.password, error) ||
-            !zip.AddFile("AssetInfo.json", assetInfoText, error) ||
-            !zip.AddFile("VersionInfo.json", versionText, error))
+            !zip.AddFile("AssetInfo.json", assetInfoText, error))
             return false;
         std::string folder;
         for (auto& b : res.bundles) {
@@ -448,7 +449,8 @@ bool Build(const Options& options, Result* result, std::string* error) {
             if (!ReadFile(b.file, bytes, error) || !zip.AddFile(b.id, std::move(bytes), error))
                 return false;
         }
-        if (!zip.Close(error)) return false;
+        if (!zip.AddFile("VersionInfo.json", versionText, error) || !zip.Close(error))
+            return false;
     }
     if (result) *result = std::move(res);
     return true;
