@@ -17,21 +17,32 @@ extern char** environ;
 namespace ormek::testing {
 
 SocketPeer::SocketPeer(const std::string& mode, const std::string& steps) {
-    int pipeFds[2];
+    ::signal(SIGPIPE, SIG_IGN); // a peer that died early must fail the test, not end it
+    // Steps go through stdin: they can be longer than one command-line argument may be.
+    int pipeFds[2], inFds[2];
     if (::pipe(pipeFds) != 0) return;
+    if (::pipe(inFds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_adddup2(&actions, inFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, inFds[1]);
     std::string script =
         std::string(TUOLUO_SOURCE_DIR) + "/tests/ormek/Modules/ServiceModule/peers/socket_peer.py";
     std::vector<char*> argv{const_cast<char*>("python3"), script.data(),
-                            const_cast<char*>(mode.c_str()), const_cast<char*>(steps.c_str()),
-                            nullptr};
+                            const_cast<char*>(mode.c_str()), nullptr};
     if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    ::close(inFds[0]);
     out_ = pipeFds[0];
+    for (size_t done = 0; pid_ > 0 && done < steps.size();) {
+        const ssize_t n = ::write(inFds[1], steps.data() + done, steps.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(inFds[1]);
     const std::string port = WaitFor("PORT ");
     if (!port.empty()) port_ = std::stoi(port.substr(5));
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Scripted socket peer for the socket module tests.
 
-Usage: socket_peer.py tcp|udp STEPS_JSON
+Usage: socket_peer.py tcp|udp < STEPS_JSON
 
 Listens on 127.0.0.1 (a system-chosen port, printed as "PORT <n>"), then runs the steps, each a
 JSON array:
@@ -97,7 +97,7 @@ def run_udp(steps):
 
 
 def main():
-    mode, steps = sys.argv[1], json.loads(sys.argv[2])
+    mode, steps = sys.argv[1], json.loads(sys.stdin.read())
     try:
         (run_tcp if mode == "tcp" else run_udp)(steps)
     except (OSError, ValueError) as error:
