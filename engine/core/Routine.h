@@ -7,6 +7,10 @@
 //   Routine Blink(GameObject* go) {
 //       for (;;) { go->SetActive(!go->activeSelf()); co_yield Seconds{0.5f}; }
 //   }
+//
+// Trap: a coroutine lambda reads its captures through the closure object, which a call like
+// `[&]() -> Routine {...}()` destroys at the end of the statement. Give a capturing lambda to
+// MakeRoutine, which keeps the closure alive as long as the routine.
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -101,6 +105,12 @@ private:
 inline std::suspend_always Routine::promise_type::yield_value(Routine&& nested) {
     current = Nested{std::make_shared<Routine>(std::move(nested))};
     return {};
+}
+
+// Runs a (capturing) lambda's routine while owning the lambda, step for step the same.
+template <class F> Routine MakeRoutine(F body) {
+    Routine inner = body();
+    while (inner.MoveNext()) co_yield std::move(inner.Current());
 }
 
 } // namespace engine

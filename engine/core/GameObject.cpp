@@ -1,0 +1,260 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string n) {
+    name = std::move(n);
+    auto t = std::make_unique<Transform>();
+    t->gameObject_ = this;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    // Children first, then components in reverse order of addition.
+    children_.clear();
+    while (!components_.empty()) components_.pop_back();
+}
+
+std::unique_ptr<GameObject> GameObject::CreateDetached(std::string n) {
+    return std::unique_ptr<GameObject>(new GameObject(std::move(n)));
+}
+
+GameObject* GameObject::Create(std::string n, Transform* parent) {
+    return AttachGameObject(CreateDetached(std::move(n)), parent, false);
+}
+
+GameObject* AttachGameObject(std::unique_ptr<GameObject> object, Transform* parent,
+                             bool worldPositionStays) {
+    GameObject* go = object.get();
+    glm::vec3 wp = go->transform()->localPosition();
+    glm::quat wr = go->transform()->localRotation();
+    if (parent) {
+        go->parent_ = parent->gameObject();
+        parent->gameObject()->children_.push_back(std::move(object));
+        if (worldPositionStays) {
+            go->transform()->SetPosition(wp);
+            go->transform()->SetRotation(wr);
+        }
+    } else {
+        Scene* scene = &Engine::Current().activeScene();
+        go->scene_ = scene;
+        scene->roots_.push_back(std::move(object));
+    }
+    if (go->activeInHierarchy() && go->scene()) Lifecycle::Activate(go);
+    return go;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (!g->activeSelf_) return false;
+    return true;
+}
+
+Scene* GameObject::scene() const {
+    const GameObject* g = this;
+    while (g->parent_) g = g->parent_;
+    return g->scene_;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    bool now = activeInHierarchy();
+    if (!scene() || was == now) return;
+    if (now) Lifecycle::Activate(this);
+    else Lifecycle::Deactivate(this);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    if (!component) return nullptr;
+    if (auto* t = dynamic_cast<Transform*>(component.get())) {
+        // Replace the transform, keeping the pose. The old one goes without lifecycle calls:
+        // a transform has none.
+        t->localPosition_ = transform_->localPosition_;
+        t->localRotation_ = transform_->localRotation_;
+        t->localScale_ = transform_->localScale_;
+        t->gameObject_ = this;
+        transform_ = t;
+        components_[0] = std::move(component);
+        t->Touch();
+        if (scene() && activeInHierarchy()) Lifecycle::ComponentAdded(t);
+        return t;
+    }
+    Component* c = component.get();
+    c->gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (scene() && activeInHierarchy()) Lifecycle::ComponentAdded(c);
+    return c;
+}
+
+namespace {
+
+GameObject* FindByNameIn(GameObject* g, std::string_view n) {
+    if (!g->activeSelf()) return nullptr;
+    if (g->name == n) return g;
+    for (auto& c : g->children())
+        if (auto* r = FindByNameIn(c.get(), n)) return r;
+    return nullptr;
+}
+
+GameObject* FindPathFrom(GameObject* start, std::string_view rest) {
+    Transform* t = rest.empty() ? start->transform() : start->transform()->Find(rest);
+    if (!t || !t->gameObject()->activeInHierarchy()) return nullptr;
+    return t->gameObject();
+}
+
+template <class F> void ForEachObject(GameObject* g, F&& f) {
+    f(g);
+    for (auto& c : g->children()) ForEachObject(c.get(), f);
+}
+
+} // namespace
+
+GameObject* GameObject::Find(std::string_view path) {
+    auto* e = Engine::CurrentOrNull();
+    if (!e || path.empty()) return nullptr;
+    bool anchored = path.front() == '/';
+    if (anchored) path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
+    for (Scene* s : e->loadedScenes()) {
+        for (auto& root : s->roots()) {
+            if (anchored || slash != std::string_view::npos) {
+                // A path: its first name may be any object unless the path starts with '/'.
+                GameObject* found = nullptr;
+                auto visit = [&](GameObject* g) {
+                    if (found || g->name != first) return;
+                    if (!g->activeInHierarchy()) return;
+                    found = FindPathFrom(g, rest);
+                };
+                if (anchored) visit(root.get());
+                else ForEachObject(root.get(), visit);
+                if (found) return found;
+            } else if (auto* r = FindByNameIn(root.get(), first)) {
+                return r;
+            }
+        }
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view t) {
+    auto all = FindGameObjectsWithTag(t);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {
+    std::vector<GameObject*> out;
+    auto* e = Engine::CurrentOrNull();
+    if (!e) return out;
+    for (Scene* s : e->loadedScenes())
+        for (auto& root : s->roots())
+            ForEachObject(root.get(), [&](GameObject* g) {
+                if (g->tag == t && g->activeInHierarchy())
+                    out.push_back(g);
+            });
+    return out;
+}
+
+// --- Lifecycle ---------------------------------------------------------------------------
+
+namespace {
+void CallSafely(const char* what, Component* c, void (Component::*fn)()) {
+    try {
+        (c->*fn)();
+    } catch (const std::exception& e) {
+        Debug::LogException(std::string(what) + " of " + c->gameObject()->name + ": " + e.what());
+    }
+}
+} // namespace
+
+void Lifecycle::EnableComponent(Component* c) {
+    if (c->enableCalled_ || !c->IsEnabledSelf()) return;
+    c->enableCalled_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        Engine::Current().RegisterActive(b);
+        if (!b->started_) Engine::Current().QueueStart(b);
+    }
+    CallSafely("OnEnable", c, &Component::OnEnable);
+}
+
+void Lifecycle::DisableComponent(Component* c) {
+    if (!c->enableCalled_) return;
+    c->enableCalled_ = false;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) Engine::Current().UnregisterActive(b);
+    CallSafely("OnDisable", c, &Component::OnDisable);
+}
+
+void Lifecycle::ComponentAdded(Component* c) {
+    if (c->IsDestroyPending()) return;
+    if (!c->awakened_) {
+        c->awakened_ = true;
+        CallSafely("Awake", c, &Component::Awake);
+    }
+    if (c->gameObject() && c->gameObject()->activeInHierarchy()) EnableComponent(c);
+}
+
+void Lifecycle::Activate(GameObject* go) {
+    if (!go->activeInHierarchy()) return;
+    Ref<GameObject> keep(go);
+    // Components by index: Awake may add more, which then get their calls here too.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        if (!keep || !go->activeInHierarchy()) return;
+        Component* c = go->components_[i].get();
+        if (c->IsDestroyPending()) continue;
+        if (!c->awakened_) {
+            c->awakened_ = true;
+            CallSafely("Awake", c, &Component::Awake);
+        }
+        if (keep && go->activeInHierarchy()) EnableComponent(c);
+    }
+    for (size_t i = 0; i < go->children_.size(); ++i) {
+        if (!keep || !go->activeInHierarchy()) return;
+        GameObject* child = go->children_[i].get();
+        if (child->activeSelf_) Activate(child);
+    }
+}
+
+void Lifecycle::Deactivate(GameObject* go) {
+    Ref<GameObject> keep(go);
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        if (!keep) return;
+        Component* c = go->components_[i].get();
+        if (auto* b = dynamic_cast<Behaviour*>(c)) Engine::Current().StopCoroutines(b);
+        DisableComponent(c);
+    }
+    for (size_t i = 0; i < go->children_.size(); ++i) {
+        if (!keep) return;
+        GameObject* child = go->children_[i].get();
+        if (child->activeSelf_) Deactivate(child);
+    }
+}
+
+void Lifecycle::TeardownComponent(Component* c) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        Engine::Current().StopCoroutines(b);
+        Engine::Current().CancelInvoke(b, {});
+    }
+    DisableComponent(c);
+    if (c->awakened_ && !c->destroyCalled_) {
+        c->destroyCalled_ = true;
+        CallSafely("OnDestroy", c, &Component::OnDestroy);
+    }
+}
+
+void Lifecycle::Teardown(GameObject* go) {
+    for (size_t i = 0; i < go->children_.size(); ++i) Teardown(go->children_[i].get());
+    for (size_t i = go->components_.size(); i-- > 0;)
+        if (i < go->components_.size()) TeardownComponent(go->components_[i].get());
+}
+
+} // namespace engine
