@@ -43,7 +43,7 @@ TEST(DefMessage, PayloadLimits) {
     // One byte more wraps the 16-bit length: no packet can be built.
     DefMessage tooLong;
     tooLong.WriteMessage(1, 1, std::vector<uint8_t>(65529, 1));
-    EXPECT_EQ(tooLong.head.mmsglength, 0);
+    EXPECT_EQ(uint16_t(tooLong.head.mmsglength), 0); // a copy: the packed field is unaligned
     EXPECT_THROW(tooLong.ToBytes(), std::invalid_argument);
 }
 
