@@ -21,7 +21,7 @@ void WriteConsole(const std::string& message) {
 } // namespace
 
 struct UdpClient::Core : std::enable_shared_from_this<Core> {
-    explicit Core(Handler h) : handler(std::move(h)) {}
+    explicit Core(Handler h) : handler(std::move(h)) { state.Socket = &socket; }
 
     std::recursive_mutex handlerMutex;
     Handler handler;
@@ -32,7 +32,7 @@ struct UdpClient::Core : std::enable_shared_from_this<Core> {
     int serverPort = 0;
 
     UdpSocket socket;
-    std::vector<uint8_t> Buffer = std::vector<uint8_t>(bufferSize);
+    SocketState state; // socket thread only once receiving
 
     bool FromServer(const std::string& ip, uint16_t port) const {
         std::lock_guard lock(serverMutex);
@@ -40,7 +40,7 @@ struct UdpClient::Core : std::enable_shared_from_this<Core> {
     }
 
     void StartReceive() {
-        socket.AsyncReceiveFrom(Buffer.data(), Buffer.size(),
+        socket.AsyncReceiveFrom(state.Buffer.data(), state.Buffer.size(),
                                 [core = shared_from_this()](std::error_code ec, size_t bytes,
                                                             const std::string& ip, uint16_t port) {
                                     core->EndReceiveFromCallback(ec, bytes, ip, port);
@@ -52,11 +52,12 @@ struct UdpClient::Core : std::enable_shared_from_this<Core> {
         if (UdpSocket::IsAborted(ec) || !socket.IsOpen()) return; // closed
         try {
             if (ec) throw std::system_error(ec);
+            state.RemoteEP = {ip, port};
             if (FromServer(ip, port)) {
                 // Only the datagram's own bytes: the head's length must not reach past them
                 // into what an earlier datagram left in the buffer.
                 std::lock_guard lock(handlerMutex);
-                if (handler.RecvMessage) handler.RecvMessage({Buffer.data(), bytes});
+                if (handler.RecvMessage) handler.RecvMessage({state.Buffer.data(), bytes});
             }
         } catch (const std::exception& e) {
             WriteConsole(e.what());

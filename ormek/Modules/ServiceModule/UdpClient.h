@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ormek/Modules/ServiceModule/SocketState.h"
+
 namespace ormek {
 
 class UdpClient {
@@ -19,7 +21,7 @@ public:
         std::function<int(std::span<const uint8_t>)> RecvMessage;
     };
 
-    static constexpr size_t bufferSize = 1024; // one receive; larger datagrams are refused
+    static constexpr size_t bufferSize = SocketState::bufferSize; // larger datagrams are refused
 
     explicit UdpClient(Handler handler);
     ~UdpClient();
