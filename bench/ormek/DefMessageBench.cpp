@@ -50,7 +50,8 @@ constexpr int kPackets = 100000;
 std::vector<std::vector<uint8_t>> Segments() {
     std::vector<uint8_t> stream;
     const auto one = Packet(16);
-    for (int i = 0; i < kPackets; ++i) stream.insert(stream.end(), one.begin(), one.end());
+    for (int i = 0; i < kPackets; ++i)
+        stream.insert(stream.end(), one.begin(), one.end());
     std::vector<std::vector<uint8_t>> segments;
     for (size_t pos = 0; pos < stream.size(); pos += TcpClient::recvBufferSize) {
         const size_t end = std::min(stream.size(), pos + size_t(TcpClient::recvBufferSize));
@@ -71,7 +72,8 @@ void BM_ReceiveLoopSmallPackets(benchmark::State& state) {
             if (m.ReadBuffer(data, length)) ++count;
             return length;
         };
-        for (const auto& s : segments) receiver.Feed(s, reader);
+        for (const auto& s : segments)
+            receiver.Feed(s, reader);
         if (count != kPackets) state.SkipWithError("packets lost");
     }
     state.SetItemsProcessed(state.iterations() * kPackets);
@@ -91,7 +93,8 @@ void BM_ReceiveLoopSmallPacketsWithHandOff(benchmark::State& state) {
             if (m->ReadBuffer(data, length)) queue->Push(std::move(m));
             return length;
         };
-        for (const auto& s : segments) receiver.Feed(s, reader);
+        for (const auto& s : segments)
+            receiver.Feed(s, reader);
         int dealt = 0;
         auto routine = ReceivedMessageQueue::DealRoutine(
             queue, [&](const std::shared_ptr<IMessage>&) { ++dealt; });

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = 1 + data[0] % 8;
     if (size < 1 + count) return 0;
     std::vector<size_t> cuts(data + 1, data + 1 + count);
-    for (auto& c : cuts) c += 1;
+    for (auto& c : cuts)
+        c += 1;
     const uint8_t* stream = data + 1 + count;
     const size_t streamSize = size - 1 - count;
 

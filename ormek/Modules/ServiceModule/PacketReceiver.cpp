@@ -7,7 +7,8 @@ void PacketReceiver::Reset() {
     abnormal_.clear();
 }
 
-PacketReceiver::Outcome PacketReceiver::Feed(std::span<const uint8_t> received, const Reader& read) {
+PacketReceiver::Outcome PacketReceiver::Feed(std::span<const uint8_t> received,
+                                             const Reader& read) {
     abnormal_.clear();
     const bool carried = !backup_.empty();
     if (carried) backup_.insert(backup_.end(), received.begin(), received.end());

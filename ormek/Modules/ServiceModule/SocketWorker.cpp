@@ -32,12 +32,20 @@ SocketWorker& SocketWorker::Get() {
     return *worker;
 }
 
-asio::io_context& SocketWorker::Context() { return impl_->context; }
+asio::io_context& SocketWorker::Context() {
+    return impl_->context;
+}
 
-void SocketWorker::Dispatch(std::function<void()> fn) { asio::dispatch(impl_->context, std::move(fn)); }
+void SocketWorker::Dispatch(std::function<void()> fn) {
+    asio::dispatch(impl_->context, std::move(fn));
+}
 
-void SocketWorker::Post(std::function<void()> fn) { asio::post(impl_->context, std::move(fn)); }
+void SocketWorker::Post(std::function<void()> fn) {
+    asio::post(impl_->context, std::move(fn));
+}
 
-bool SocketWorker::InWorkerThread() const { return impl_->context.get_executor().running_in_this_thread(); }
+bool SocketWorker::InWorkerThread() const {
+    return impl_->context.get_executor().running_in_this_thread();
+}
 
 } // namespace ormek

@@ -122,11 +122,11 @@ struct TcpClient::Core : std::enable_shared_from_this<Core> {
     }
 
     void StartReceive(const std::shared_ptr<StateObject>& st) {
-        st->socket.AsyncReceive(recvBuffer.data(), recvBuffer.size(),
-                                [core = shared_from_this(), st](std::error_code ec, size_t bytes,
-                                                                bool peerClosed) {
-                                    core->OnRecv(st, ec, bytes, peerClosed);
-                                });
+        st->socket.AsyncReceive(
+            recvBuffer.data(), recvBuffer.size(),
+            [core = shared_from_this(), st](std::error_code ec, size_t bytes, bool peerClosed) {
+                core->OnRecv(st, ec, bytes, peerClosed);
+            });
     }
 
     // Socket thread: one receive has finished.
@@ -135,7 +135,8 @@ struct TcpClient::Core : std::enable_shared_from_this<Core> {
         if (!st->IsUse) return;
         try {
             if (ec) throw std::system_error(ec);
-            const auto received = std::span<const uint8_t>(recvBuffer.data(), peerClosed ? 0 : bytes);
+            const auto received =
+                std::span<const uint8_t>(recvBuffer.data(), peerClosed ? 0 : bytes);
             const auto outcome = receiver.Feed(
                 received, [this](std::span<const uint8_t> data) { return CallRecv(data); });
             backupSize = receiver.Backup().size();
@@ -236,7 +237,8 @@ bool TcpClient::Connect(const std::string& ip, int port) {
     }
     if (port < 0 || port > 0xFFFF) {
         Debug::LogException("Specified argument was out of the range of valid values. "
-                            "(Parameter 'port') " + std::to_string(port));
+                            "(Parameter 'port') " +
+                            std::to_string(port));
         return false;
     }
     auto st = std::make_shared<StateObject>(timeout);
@@ -260,15 +262,16 @@ bool TcpClient::Connect(const std::string& ip, int port) {
     auto& worker = SocketWorker::Get();
     if (previous) worker.Dispatch([core = core_, previous] { core->Abandon(previous); });
     worker.Dispatch([core = core_, st, ip, port] {
-        st->socket.AsyncConnect(ip, uint16_t(port),
-                                [core, st](std::error_code ec, bool connected) {
-                                    core->AsyncConnect(st, ec, connected);
-                                });
+        st->socket.AsyncConnect(ip, uint16_t(port), [core, st](std::error_code ec, bool connected) {
+            core->AsyncConnect(st, ec, connected);
+        });
     });
     return true;
 }
 
-void TcpClient::Disconnect(bool IsNotice) { core_->Disconnect(IsNotice); }
+void TcpClient::Disconnect(bool IsNotice) {
+    core_->Disconnect(IsNotice);
+}
 
 void TcpClient::SocketSend(const std::vector<uint8_t>& data, int offset, int size) {
     std::shared_ptr<StateObject> st;
@@ -294,7 +297,9 @@ void TcpClient::SocketSend(const std::vector<uint8_t>& data, int offset, int siz
     });
 }
 
-void TcpClient::Close() { core_->Close(); }
+void TcpClient::Close() {
+    core_->Close();
+}
 
 bool TcpClient::IsConnect() const {
     std::lock_guard lock(core_->stateMutex);
@@ -306,6 +311,8 @@ std::shared_ptr<StateObject> TcpClient::state() const {
     return core_->state;
 }
 
-size_t TcpClient::BackupSize() const { return core_->backupSize; }
+size_t TcpClient::BackupSize() const {
+    return core_->backupSize;
+}
 
 } // namespace ormek

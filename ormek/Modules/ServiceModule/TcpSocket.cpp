@@ -19,10 +19,9 @@ struct TcpSocket::Impl : std::enable_shared_from_this<Impl> {
     std::deque<PendingSend> sends;
 
     void WriteFront() {
-        asio::async_write(socket, asio::buffer(sends.front().bytes),
-                          [self = shared_from_this()](const std::error_code& ec, size_t) {
-                              self->SendDone(ec);
-                          });
+        asio::async_write(
+            socket, asio::buffer(sends.front().bytes),
+            [self = shared_from_this()](const std::error_code& ec, size_t) { self->SendDone(ec); });
     }
 
     void SendDone(const std::error_code& ec) {
@@ -90,10 +89,9 @@ void TcpSocket::AsyncConnect(const std::string& host, uint16_t port, ConnectHand
                 finish(ec);
                 return;
             }
-            asio::async_connect(impl->socket, results,
-                                [finish](const std::error_code& e, const asio::ip::tcp::endpoint&) {
-                                    finish(e);
-                                });
+            asio::async_connect(
+                impl->socket, results,
+                [finish](const std::error_code& e, const asio::ip::tcp::endpoint&) { finish(e); });
         });
 }
 
@@ -125,7 +123,9 @@ void TcpSocket::Shutdown() {
     impl_->socket.close(ignored);
 }
 
-bool TcpSocket::IsOpen() const { return impl_->socket.is_open(); }
+bool TcpSocket::IsOpen() const {
+    return impl_->socket.is_open();
+}
 
 bool TcpSocket::IsAborted(const std::error_code& error) {
     return error == asio::error::operation_aborted;

@@ -114,6 +114,8 @@ bool UdpClient::Send(std::vector<uint8_t> bytes) {
     return true;
 }
 
-uint16_t UdpClient::LocalPort() const { return core_->socket.LocalPort(); }
+uint16_t UdpClient::LocalPort() const {
+    return core_->socket.LocalPort();
+}
 
 } // namespace ormek

@@ -85,7 +85,9 @@ void UdpSocket::Close() {
     });
 }
 
-bool UdpSocket::IsOpen() const { return impl_->socket.is_open(); }
+bool UdpSocket::IsOpen() const {
+    return impl_->socket.is_open();
+}
 
 std::optional<std::string> UdpSocket::ParseIPv4(const std::string& text) {
     std::error_code ec;

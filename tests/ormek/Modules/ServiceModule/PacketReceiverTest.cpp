@@ -17,7 +17,8 @@ std::vector<uint8_t> Packet(uint16_t mainId, uint16_t subId, const std::string& 
 
 std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -37,7 +38,8 @@ struct Collector {
     }
     std::vector<std::string> Payloads() const {
         std::vector<std::string> out;
-        for (const auto& m : messages) out.emplace_back(m.msg.begin(), m.msg.end());
+        for (const auto& m : messages)
+            out.emplace_back(m.msg.begin(), m.msg.end());
         return out;
     }
 };
@@ -60,19 +62,16 @@ TEST(PacketReceiver, SplitPacketsAreCarriedOverUntilWhole) {
         std::vector<size_t> cuts;
     };
     const std::vector<Case> cases = {
-        {"inside a head", {3}},
-        {"inside a body", {9}},
-        {"after a head", {7}},
-        {"between packets", {13}},
-        {"packet and a bit", {15}},
-        {"three receives", {2, 18}},
+        {"inside a head", {3}},    {"inside a body", {9}},     {"after a head", {7}},
+        {"between packets", {13}}, {"packet and a bit", {15}}, {"three receives", {2, 18}},
         {"byte by byte", {}},
     };
     for (const auto& c : cases) {
         Collector col;
         std::vector<size_t> cuts = c.cuts;
         if (cuts.empty())
-            for (size_t i = 1; i < stream.size(); ++i) cuts.push_back(i);
+            for (size_t i = 1; i < stream.size(); ++i)
+                cuts.push_back(i);
         cuts.push_back(stream.size());
         size_t from = 0;
         for (size_t cut : cuts) {

@@ -27,7 +27,8 @@ TEST(ReceivedMessageQueue, OnlyTheFirstPushAsksForARoutine) {
 TEST(ReceivedMessageQueue, RoutineHandsOneMessagePerStepInArrivalOrder) {
     auto q = std::make_shared<ReceivedMessageQueue>();
     std::vector<uint16_t> dealt;
-    for (uint16_t i = 1; i <= 3; ++i) q->Push(Message(i));
+    for (uint16_t i = 1; i <= 3; ++i)
+        q->Push(Message(i));
     auto routine = ReceivedMessageQueue::DealRoutine(
         q, [&](const std::shared_ptr<IMessage>& m) { dealt.push_back(m->GetSubId()); });
 
@@ -92,7 +93,8 @@ TEST(ReceivedMessageQueue, ProducersOnOtherThreadsKeepTheirOrder) {
             }
         });
     }
-    for (auto& p : producers) p.join();
+    for (auto& p : producers)
+        p.join();
     EXPECT_EQ(scheduled, 1);
     std::vector<int> next(2, 0);
     int dealt = 0;

@@ -84,8 +84,7 @@ std::string SocketPeer::WaitFor(const std::string& prefix) {
     }
 }
 
-std::string PacketHex(unsigned mainId, unsigned subId, const std::string& payload,
-                      unsigned check) {
+std::string PacketHex(unsigned mainId, unsigned subId, const std::string& payload, unsigned check) {
     std::vector<uint8_t> bytes(DefMessage::headsize + payload.size());
     Head head;
     head.mainId = uint16_t(mainId);
@@ -96,7 +95,8 @@ std::string PacketHex(unsigned mainId, unsigned subId, const std::string& payloa
     std::copy(payload.begin(), payload.end(), bytes.begin() + DefMessage::headsize);
     std::string hex = HexDump(bytes);
     std::erase(hex, '-');
-    for (auto& c : hex) c = char(std::tolower(c));
+    for (auto& c : hex)
+        c = char(std::tolower(c));
     return hex;
 }
 

@@ -1,10 +1,10 @@
 #include "ormek/Modules/ServiceModule/TcpClient.h"
 
+#include <arpa/inet.h>
 #include <condition_variable>
 #include <engine/core/Debug.h>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,9 +16,9 @@
 namespace ormek {
 namespace {
 
+using engine::LogLevel;
 using testing::PacketHex;
 using testing::SocketPeer;
-using engine::LogLevel;
 
 // The owner side of a TcpClient: frames DefMessages and records what the socket thread reports.
 class Owner {
@@ -44,9 +44,15 @@ public:
         }
         return true;
     }
-    bool WaitForMessages(size_t n) { return WaitUntil([&] { return payloads_.size() >= n; }); }
-    bool WaitForConnects(int n) { return WaitUntil([&] { return connects_ >= n; }); }
-    bool WaitForDisconnects(int n) { return WaitUntil([&] { return disconnects_ >= n; }); }
+    bool WaitForMessages(size_t n) {
+        return WaitUntil([&] { return payloads_.size() >= n; });
+    }
+    bool WaitForConnects(int n) {
+        return WaitUntil([&] { return connects_ >= n; });
+    }
+    bool WaitForDisconnects(int n) {
+        return WaitUntil([&] { return disconnects_ >= n; });
+    }
 
     std::vector<std::string> Payloads() {
         std::lock_guard lock(mutex_);
@@ -105,19 +111,24 @@ private:
 
 std::string Steps(std::initializer_list<std::string> steps) {
     std::string json = "[";
-    for (const auto& s : steps) json += (json.size() > 1 ? "," : "") + s;
+    for (const auto& s : steps)
+        json += (json.size() > 1 ? "," : "") + s;
     return json + "]";
 }
-std::string Send(const std::string& hex) { return "[\"send\",\"" + hex + "\"]"; }
-std::string Wait(size_t bytes) { return "[\"wait\"," + std::to_string(bytes) + "]"; }
+std::string Send(const std::string& hex) {
+    return "[\"send\",\"" + hex + "\"]";
+}
+std::string Wait(size_t bytes) {
+    return "[\"wait\"," + std::to_string(bytes) + "]";
+}
 const std::string kEof = "[\"eof\"]";
 const std::string kClose = "[\"close\"]";
 const std::string kAccept = "[\"accept\"]";
 const std::string kAb = "010002002409006162"; // "ab" with ids 1 and 2
 
 TEST(TcpClient, TwoPacketsInOneSegmentArriveInOrder) {
-    SocketPeer peer("tcp", Steps({Send(PacketHex(1, 1, "first") + PacketHex(2, 2, "second")),
-                                  Wait(9)}));
+    SocketPeer peer("tcp",
+                    Steps({Send(PacketHex(1, 1, "first") + PacketHex(2, 2, "second")), Wait(9)}));
     Owner owner;
     ASSERT_TRUE(owner.Connect(peer));
     ASSERT_TRUE(owner.WaitForMessages(2));
@@ -156,13 +167,15 @@ TEST(TcpClient, ManyPacketsAcrossLargeSegmentsKeepTheirOrder) {
     // 20000 packets of 10 bytes: 200000 bytes, more than one receive buffer, so packets
     // straddle receives.
     std::string all;
-    for (int i = 0; i < 20000; ++i) all += PacketHex(uint16_t(i), 0, "abc");
+    for (int i = 0; i < 20000; ++i)
+        all += PacketHex(uint16_t(i), 0, "abc");
     SocketPeer peer("tcp", Steps({Send(all), Wait(9)}));
     Owner owner;
     ASSERT_TRUE(owner.Connect(peer));
     ASSERT_TRUE(owner.WaitForMessages(20000));
     const auto ids = owner.MainIds();
-    for (int i = 0; i < 20000; ++i) ASSERT_EQ(ids[size_t(i)], uint16_t(i));
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(ids[size_t(i)], uint16_t(i));
     owner.Send(1, 2, "ab");
     EXPECT_EQ(peer.Received(), kAb);
 }
@@ -190,7 +203,8 @@ TEST(TcpClient, AbnormalPacketsCloseTheConnection) {
         EXPECT_FALSE(owner.client().IsConnect()) << c.name;
         EXPECT_EQ(peer.WaitFor("EOF"), "EOF") << c.name; // the client closed its side
         bool exact = false;
-        for (const auto& e : log.Entries()) exact |= e.level == c.level && e.text == c.line;
+        for (const auto& e : log.Entries())
+            exact |= e.level == c.level && e.text == c.line;
         EXPECT_TRUE(exact) << c.name;
         EXPECT_TRUE(log.Contains(LogLevel::Error, "连接服务器 Close")) << c.name;
         EXPECT_EQ(owner.Disconnects(), 1) << c.name;
@@ -206,7 +220,8 @@ TEST(TcpClient, PeerCloseEndsTheConnectionAfterItsPackets) {
     EXPECT_EQ(owner.Payloads(), std::vector<std::string>{"bye"});
     // The dump shows the incomplete bytes that were left.
     bool dump = false;
-    for (const auto& e : log.Entries()) dump |= e.text == "接收到异常消息包!01-00";
+    for (const auto& e : log.Entries())
+        dump |= e.text == "接收到异常消息包!01-00";
     EXPECT_TRUE(dump);
     EXPECT_FALSE(owner.client().IsConnect());
 }
@@ -305,8 +320,8 @@ TEST(TcpClient, CloseLogsAndNotifies) {
 TEST(TcpClient, ANewConnectionStartsWithoutOldCarriedBytes) {
     // The first connection ends quietly with half a head carried over; the second stream's
     // first packet must be read from its own first byte.
-    SocketPeer peer("tcp", Steps({Send("0100"), kEof, kAccept, Send(PacketHex(5, 5, "fresh")),
-                                  Wait(9)}));
+    SocketPeer peer("tcp",
+                    Steps({Send("0100"), kEof, kAccept, Send(PacketHex(5, 5, "fresh")), Wait(9)}));
     Owner owner;
     ASSERT_TRUE(owner.Connect(peer));
     ASSERT_TRUE(owner.WaitUntil([&] { return owner.client().BackupSize() == 2; }));

@@ -61,7 +61,8 @@ std::string Step(const char* op, const std::string& hex) {
 // The client speaks first so that the peer learns its port; then the peer's datagrams follow.
 std::string Script(std::initializer_list<std::string> replies) {
     std::string json = "[[\"wait\",1]";
-    for (const auto& r : replies) json += "," + r;
+    for (const auto& r : replies)
+        json += "," + r;
     return json + "]";
 }
 
