@@ -168,11 +168,20 @@ struct TcpClient::Core : std::enable_shared_from_this<Core> {
             if (!isConnect || !state) throw SocketException::NotConnectedError();
             st = state;
         }
+        auto& worker = SocketWorker::Get();
+        if (worker.InWorkerThread()) {
+            // The socket thread runs one completion at a time, so it needs no lock here; taking
+            // it could wait for a caller that is itself waiting for this thread.
+            if (!IsNotice) st->IsUse = false;
+            st->socket.Shutdown();
+            EndDisconnect(st);
+            return;
+        }
         std::lock_guard lock(disconnectMutex);
         if (!IsNotice) st->IsUse = false;
         std::promise<void> done;
         auto finished = done.get_future();
-        SocketWorker::Get().Dispatch([self = shared_from_this(), st, &done] {
+        worker.Post([self = shared_from_this(), st, &done] {
             st->socket.Shutdown();
             self->EndDisconnect(st);
             done.set_value();

@@ -1,12 +1,15 @@
 #include "ormek/Modules/ServiceModule/TcpClient.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <condition_variable>
 #include <engine/core/Debug.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include "SocketPeer.h"
@@ -32,6 +35,8 @@ public:
                   DefMessage::headsize) {}
 
     TcpClient& client() { return client_; }
+    // Runs on the socket thread before each read; set before connecting.
+    std::function<void()> onRecv;
 
     // Waits (bounded) until PRED holds; the state is read under the lock. Woken by every
     // report, and every few milliseconds for state the reports do not cover.
@@ -83,6 +88,7 @@ public:
 
 private:
     int Recv(std::span<const uint8_t> data) {
+        if (onRecv) onRecv();
         if (data.empty()) return -1;
         DefMessage m;
         int length = 0;
@@ -355,6 +361,37 @@ TEST(TcpClient, DestroyingTheClientEndsTheConnectionWithoutNotice) {
         disconnects = owner.Disconnects();
     }
     EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(peer.WaitFor("EOF"), "EOF");
+}
+
+TEST(TcpClient, DisconnectWhileTheSocketThreadClosesDoesNotHang) {
+    // The socket thread is reading a bad packet (and will close the connection) while this
+    // thread disconnects and waits for the socket thread: neither may wait for the other.
+    SocketPeer peer("tcp", Steps({Send("01000200240000"), kEof}));
+    Owner owner;
+    std::promise<void> reading;
+    std::atomic<bool> first{true};
+    owner.onRecv = [&] {
+        if (!first.exchange(false)) return;
+        reading.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the disconnect begins
+    };
+    ASSERT_TRUE(owner.Connect(peer));
+    reading.get_future().wait();
+    auto finished = std::make_shared<std::promise<void>>();
+    auto done = finished->get_future();
+    std::thread([&owner, finished] {
+        try {
+            owner.client().Disconnect(false);
+        } catch (const SocketException&) {
+        }
+        finished->set_value();
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "Disconnect and the socket thread wait for each other";
+        std::_Exit(1); // the stuck threads cannot be joined
+    }
+    EXPECT_FALSE(owner.client().IsConnect());
     EXPECT_EQ(peer.WaitFor("EOF"), "EOF");
 }
 
