@@ -113,12 +113,12 @@ void Engine::Tick() {
     RunFixedSteps();
 
     RunStarts();
-    RunUpdate();
+    CallStarted(&Behaviour::Update, "Update");
     ResumeCoroutines(kUpdatePhase);
     RunInvokes();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnUpdate();
 
-    RunLateUpdate();
+    CallStarted(&Behaviour::LateUpdate, "LateUpdate");
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateUpdate();
 
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
@@ -151,16 +151,7 @@ void Engine::RunFixedSteps() {
         time_.inFixedStep = true;
         ++fixedStepCounter;
         RunStarts();
-        size_t n = active_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = active_[i];
-            if (!b || !b->started_) continue;
-            try {
-                b->FixedUpdate();
-            } catch (const std::exception& e) {
-                Debug::LogException("FixedUpdate of " + b->gameObject()->name + ": " + e.what());
-            }
-        }
+        CallStarted(&Behaviour::FixedUpdate, "FixedUpdate");
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAfterFixedStep();
         ResumeCoroutines(kFixedPhase);
@@ -185,28 +176,16 @@ void Engine::RunStarts() {
     startQueue_.clear();
 }
 
-void Engine::RunUpdate() {
+void Engine::CallStarted(void (Behaviour::*call)(), const char* what) {
+    // Behaviours enabled during the pass wait for their Start, so the count is fixed here.
     size_t n = active_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = active_[i];
         if (!b || !b->started_) continue;
         try {
-            b->Update();
+            (b->*call)();
         } catch (const std::exception& e) {
-            Debug::LogException("Update of " + b->gameObject()->name + ": " + e.what());
-        }
-    }
-}
-
-void Engine::RunLateUpdate() {
-    size_t n = active_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = active_[i];
-        if (!b || !b->started_) continue;
-        try {
-            b->LateUpdate();
-        } catch (const std::exception& e) {
-            Debug::LogException("LateUpdate of " + b->gameObject()->name + ": " + e.what());
+            Debug::LogException(std::string(what) + " of " + b->gameObject()->name + ": " + e.what());
         }
     }
 }

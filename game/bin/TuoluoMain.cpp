@@ -1,1 +1,28 @@
-int main() { return 0; }
+// The tuoluo executable: parses the command line and runs the game.
+#include <CLI/CLI.hpp>
+
+#include "game/app/GameLoop.h"
+
+int main(int argc, char** argv) {
+    RunOptions options;
+    CLI::App app{"TuoLuo: an arena game about spinning tops"};
+    app.add_flag("--headless", options.headless, "Run without a window, sound device or GL");
+    app.add_option("--data-dir", options.dataDir, "Folder for the player's data");
+    app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--fixed-dt", options.fixedDt,
+                 "Advance the clock by exactly one frame (1/60 s) per frame");
+    std::string size;
+    app.add_option("--size", size, "Screen size WxH (default 1080x1920, scaled to fit)");
+    app.add_option("--log-file", options.logFile, "Also write the log to this file");
+    app.add_option("--screenshot", options.screenshot, "Write the window to this PNG at the end");
+    try {
+        app.parse(argc, argv);
+        if (!size.empty() && !ParseSize(size, options.width, options.height))
+            throw CLI::ValidationError("--size", "expected WxH, for example 540x960");
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return RunGame(options, argv[0]);
+}

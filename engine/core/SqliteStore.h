@@ -1,0 +1,80 @@
+#pragma once
+// One SQLite file holding a small durable store (player preferences, credentials). Internal to
+// engine/core: the stores' own headers do not expose it.
+//
+// Every statement runs in autocommit mode, so one statement is one transaction; the file is in
+// WAL mode with synchronous=FULL, so a statement that returned has reached the disk. A file that
+// turns out damaged (not a database, failing its check, not holding the expected tables) is
+// renamed aside with a ".corrupt-<time>" suffix and a fresh store takes its place.
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A free name for keeping a damaged FILE aside: "<file>.<tag>-20240131-235959" (UTC), with "-2",
+// "-3"... added when that name is taken.
+std::string AsideFileName(const std::string& file, const std::string& tag);
+
+class SqliteStore {
+public:
+    // WHAT names the store in log lines ("Player preferences"). SCHEMA runs on every open
+    // (CREATE ... IF NOT EXISTS). STATEMENTS are prepared on open and handed out by index.
+    SqliteStore(std::string what, std::string schema, std::vector<std::string> statements);
+    ~SqliteStore();
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    // Closes the store; the next use opens PATH.
+    void SetPath(std::string path);
+    const std::string& path() const { return path_; }
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+
+    // Opens the store when it is closed. False only when not even a store in memory could open.
+    bool EnsureOpen();
+    // The prepared statement at INDEX, reset and with its bindings cleared. The store must be open.
+    sqlite3_stmt* Statement(size_t index);
+
+    // Runs STEP (which binds and steps statements and returns the last SQLite result code). When
+    // the result says the file is damaged, the file is set aside, a fresh store is opened and STEP
+    // runs once more. Returns STEP's result, or SQLITE_CANTOPEN when no store could be opened.
+    template <class Step> int Run(Step&& step) {
+        if (!EnsureOpen()) return CantOpenCode();
+        int rc = step();
+        if (!IsDamage(rc)) return rc;
+        Recover(LastError(rc));
+        if (!EnsureOpen()) return CantOpenCode();
+        return step();
+    }
+
+    // Runs SQL (one or more statements) on the open store; the first column of the first row goes
+    // to *firstRow when asked. For maintenance and checks, not for anything built from input.
+    bool Execute(const std::string& sql, std::string* firstRow = nullptr);
+
+    // The connection's message for a failed result RC, for log lines.
+    std::string LastError(int rc) const;
+
+    static bool IsDamage(int rc);
+
+private:
+    static int CantOpenCode();
+    // Opens path_; on damage sets it aside and tries once more; last resort is ":memory:".
+    bool Open();
+    // Opens and checks one file; returns an empty string on success, else why it failed, with
+    // *damaged telling whether the file itself is at fault.
+    std::string TryOpen(const std::string& file, bool* damaged);
+    void Recover(const std::string& reason);
+    void SetAside(const std::string& reason);
+
+    std::string what_;
+    std::string schema_;
+    std::vector<std::string> sql_;
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+} // namespace engine

@@ -1,0 +1,74 @@
+#include "game/app/GameLoop.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+std::atomic<bool> stopSignal{false};
+void OnSignal(int) { stopSignal = true; }
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// One line on stderr, the way a fatal error leaves the program.
+int Fatal(const std::string& reason) {
+    std::fprintf(stderr, "tuoluo: %s\n", reason.c_str());
+    return 2;
+}
+
+} // namespace
+
+int RunGame(const RunOptions& options, const char* argv0) {
+    engine::Application::Init(argv0);
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) return Fatal("cannot create the data folder " + options.dataDir + ": " + ec.message());
+        engine::Application::SetPersistentDataPath(options.dataDir);
+    }
+    if (!options.logFile.empty() && !engine::Debug::OpenLogFile(options.logFile))
+        return Fatal("cannot open the log file " + options.logFile);
+    engine::Settings::Load(engine::Settings::DefaultPath());
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    engine::ManualClock manual;
+    engine::RealClock real;
+    engine::Clock* clock = options.fixedDt ? static_cast<engine::Clock*>(&manual) : &real;
+    engine::Engine engine(clock);
+
+    std::string boot = engine::Application::dataPath() + "/Boot.scene.json";
+    if (!engine::SceneManager::LoadSceneFromFile(boot))
+        return Fatal("cannot load the boot scene " + boot);
+
+    using Steady = std::chrono::steady_clock;
+    auto nextFrame = Steady::now();
+    int frames = 0;
+    while (!engine.quitRequested() && !stopSignal) {
+        if (options.frames && frames >= *options.frames) break;
+        if (options.seconds && engine::Time::time() >= *options.seconds - 1e-9) break;
+        if (options.fixedDt) manual.Advance(kFrameSeconds);
+        engine.Tick();
+        ++frames;
+        if (!options.fixedDt) {
+            // Pace real-time runs so an idle game does not spin a core.
+            nextFrame += std::chrono::microseconds(int64_t(kFrameSeconds * 1e6));
+            auto now = Steady::now();
+            if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+            else nextFrame = now;
+        }
+    }
+    return engine.exitCode();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What the tuoluo command line asks for.
+#include <optional>
+#include <string>
+
+struct RunOptions {
+    bool headless = false;
+    std::string dataDir;          // player data folder override
+    std::optional<int> frames;    // stop after this many frames
+    std::optional<double> seconds; // stop after this much game time
+    bool fixedDt = false;         // advance the clock by exactly one frame time per frame
+    int width = 1080;             // reference screen size; the window scales it to fit
+    int height = 1920;
+    std::string logFile;
+    std::string screenshot;       // write the window to this PNG at the end
+};
+
+// Parses "WxH"; false when malformed or not positive.
+bool ParseSize(const std::string& text, int& width, int& height);
