@@ -1,28 +1,22 @@
 #include "ormek/Modules/ServiceModule/DefMessage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "ormek/data/DataChangeTools.h"
+
 namespace ormek {
 
+// The head travels as its packed layout, byte for byte (little-endian).
 void DefMessage::WriteHead(const Head& h, uint8_t* bytes) {
-    bytes[0] = uint8_t(h.mainId);
-    bytes[1] = uint8_t(h.mainId >> 8);
-    bytes[2] = uint8_t(h.subId);
-    bytes[3] = uint8_t(h.subId >> 8);
-    bytes[4] = h.checkId;
-    bytes[5] = uint8_t(h.mmsglength);
-    bytes[6] = uint8_t(h.mmsglength >> 8);
+    const auto layout = DataChangeTools::StructToBytes(h);
+    std::copy(layout.begin(), layout.end(), bytes);
 }
 
 Head DefMessage::ReadHead(const uint8_t* bytes) {
-    Head h;
-    h.mainId = uint16_t(bytes[0] | bytes[1] << 8);
-    h.subId = uint16_t(bytes[2] | bytes[3] << 8);
-    h.checkId = bytes[4];
-    h.mmsglength = uint16_t(bytes[5] | bytes[6] << 8);
-    return h;
+    return DataChangeTools::ByteaToStruct<Head>({bytes, size_t(headsize)});
 }
 
 void DefMessage::WriteMessage(uint16_t _mainId, uint16_t _subId, std::vector<uint8_t> _msg) {
