@@ -6,25 +6,6 @@
 
 namespace ormek {
 
-std::string ShortTypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    std::string full = status == 0 && demangled ? demangled.get() : type.name();
-    // Drop the namespaces and enclosing classes of the outer name (not of template arguments).
-    std::size_t cut = 0;
-    int depth = 0;
-    for (std::size_t i = 0; i + 1 < full.size(); ++i) {
-        if (full[i] == '<')
-            ++depth;
-        else if (full[i] == '>')
-            --depth;
-        else if (depth == 0 && full[i] == ':' && full[i + 1] == ':')
-            cut = i + 2;
-    }
-    return full.substr(cut);
-}
-
 namespace detail {
 
 const char* KindName(DataKind kind) {

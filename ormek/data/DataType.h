@@ -17,6 +17,7 @@
 //
 //   enum class AccountType : int32_t { Local = 0, Email = 1 };
 //   ORMEK_ENUM_NAMES(AccountType, Local, Email)
+#include "ormek/TypeName.h"
 #include <any>
 #include <concepts>
 #include <cstdint>
@@ -129,9 +130,6 @@ public:
     void* (*object)(std::any& value) = nullptr;
     const void* (*constObject)(const std::any& value) = nullptr;
 };
-
-// The unqualified name of a C++ type ("TuoluoData" for ::TuoluoData or ormek::TuoluoData).
-std::string ShortTypeName(const std::type_info& type);
 
 template <class T> const DataType& TypeOf();
 
