@@ -209,10 +209,10 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     structureDirty_ = true;
 }
 
-BodyRecord* PhysicsWorld::NewBody(BodyRecord::Kind kind) {
+BodyRecord* PhysicsWorld::NewBody(BodyRecord::Kind kind, uint64_t seq) {
     auto b = std::make_unique<BodyRecord>();
     b->kind = kind;
-    b->seq = nextSeq_++;
+    b->seq = seq ? seq : nextSeq_++;
     BodyRecord* raw = b.get();
     bodyBySeq_[raw->seq] = raw;
     bodies_.push_back(std::move(b));
@@ -290,7 +290,9 @@ void PhysicsWorld::ResolveStructure() {
             b->solids.push_back(r);
             b->shapeDirty = true;
         } else {
-            BodyRecord* b = NewBody(trigger ? BodyRecord::Kind::Trigger : BodyRecord::Kind::Static);
+            // A lone collider's object takes the collider's place in the joining order.
+            BodyRecord* b =
+                NewBody(trigger ? BodyRecord::Kind::Trigger : BodyRecord::Kind::Static, r->seq);
             b->single = r;
             r->body = b;
             if (want) {

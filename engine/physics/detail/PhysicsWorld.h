@@ -211,7 +211,7 @@ private:
     void ResolveStructure();
     void PlaceCollider(ColliderRecord* r);
     void Unplace(ColliderRecord* r);
-    BodyRecord* NewBody(BodyRecord::Kind kind);
+    BodyRecord* NewBody(BodyRecord::Kind kind, uint64_t seq = 0);
     void DestroyBody(BodyRecord* b);
     void LeaveWorld(BodyRecord* b);
     void EnterWorld(BodyRecord* b);
