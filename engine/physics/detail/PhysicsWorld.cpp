@@ -465,8 +465,8 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
         b->readd = true;
     }
     if (b->readd) LeaveWorld(b);
-    EnterWorld(b);
 
+    bool placedNow = false;
     if (ownerMoved || !b->placed) {
         Pose owner{t->position(), t->rotation()};
         btTransform pose = (owner * Pose{b->com, glm::quat(1, 0, 0, 0)}).ToBt();
@@ -474,6 +474,7 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
         body->setInterpolationWorldTransform(pose);
         if (b->placed && !b->kinematic) body->activate(true);
         b->placed = true;
+        placedNow = true;
         physics_detail::ReadChain(t, nullptr, b->chain);
     }
     if (b->hasMovePosition || b->hasMoveRotation) {
@@ -490,6 +491,14 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
         }
         b->hasMovePosition = b->hasMoveRotation = false;
         b->moved = true;
+        placedNow = true;
+    }
+    // Entering computes the bounds; a body already in the world needs them refreshed so that
+    // queries before the next step find it where it now is.
+    if (b->inWorld) {
+        if (placedNow) world_->updateSingleAabb(body);
+    } else {
+        EnterWorld(b);
     }
     if (!b->kinematic && body->isActive()) {
         if (rb->drag > 0)
