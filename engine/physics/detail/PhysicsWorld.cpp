@@ -365,7 +365,15 @@ void PhysicsWorld::RebuildRigid(BodyRecord* b) {
                            glm::transpose(rot) +
                        share * Skew(offset);
         }
-        b->rigid()->setCollisionShape(compound.get());
+        // One part on the centre of mass needs no compound around it (much cheaper pairs).
+        ColliderRecord* only = parts.front();
+        if (parts.size() == 1 && glm::length(only->local.position - b->com) < 1e-6f &&
+            only->local.rotation == glm::quat(1, 0, 0, 0)) {
+            compound.reset();
+            b->rigid()->setCollisionShape(only->built.shape.get());
+        } else {
+            b->rigid()->setCollisionShape(compound.get());
+        }
     } else {
         b->rigid()->setCollisionShape(b->empty.get());
         inertia = glm::mat3(1);
