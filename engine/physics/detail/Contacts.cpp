@@ -54,6 +54,16 @@ void PhysicsWorld::ForgetPairsOf(uint64_t seq) {
     });
 }
 
+// Bodies asleep against B would not notice it leave or move: Bullet wakes bodies only
+// through contacts that still exist.
+void PhysicsWorld::WakeTouching(BodyRecord* b) {
+    for (const auto& t : touching_) {
+        BodyRecord* other = t.a == b ? t.b : t.b == b ? t.a : nullptr;
+        if (other && other->kind == BodyRecord::Kind::Rigid && !other->kinematic)
+            other->rigid()->activate(true);
+    }
+}
+
 namespace {
 
 bool HasBehaviour(const GameObject* g) {

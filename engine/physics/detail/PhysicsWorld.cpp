@@ -230,6 +230,7 @@ void PhysicsWorld::DestroyBody(BodyRecord* b) {
 
 void PhysicsWorld::LeaveWorld(BodyRecord* b) {
     if (!b->inWorld) return;
+    WakeTouching(b);
     if (b->kind == BodyRecord::Kind::Rigid)
         world_->removeRigidBody(b->rigid());
     else
@@ -590,6 +591,7 @@ void PhysicsWorld::SyncLone(BodyRecord* b) {
     bool entered = !b->inWorld;
     EnterWorld(b);
     if (!entered && (moved || f)) world_->updateSingleAabb(o);
+    if (!entered && moved && !f) WakeTouching(b); // what rested on it must notice
 }
 
 void PhysicsWorld::WriteBack() {

@@ -242,6 +242,7 @@ private:
     bool Listens(BodyRecord* b);
     void Emit(const physics_detail::Touch& t, physics_detail::ContactEvent::Phase phase);
     void ForgetPairsOf(uint64_t seq);
+    void WakeTouching(BodyRecord* b);
     bool Alive(BodyRecord* b) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
