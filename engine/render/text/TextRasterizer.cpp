@@ -131,6 +131,7 @@ struct TextRasterizer::Impl {
     std::vector<Face> chains[4]; // regular, bold, italic, bold italic
     std::map<std::tuple<int, int, int>, TTF_Font*> open;
     std::map<const std::vector<uint8_t>*, int> dataFiles;
+    std::map<std::tuple<int, int, int>, float> advances;
     int missing = 0;
 
     ~Impl() {
@@ -532,6 +533,43 @@ TextMetrics TextRasterizer::Measure(const TextRequest& request) {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->Init()) return {};
     return impl_->MetricsOf(impl_->Layout(request));
+}
+
+float TextRasterizer::Advance(char32_t c, int size, bool bold, bool italic) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Init() || size <= 0) return 0;
+    int style = (bold ? 1 : 0) | (italic ? 2 : 0);
+    auto key = std::make_tuple(int(c), size, style);
+    auto it = impl_->advances.find(key);
+    if (it != impl_->advances.end()) return it->second;
+    float advance = 0;
+    if (!JoinsPrevious(c)) {
+        for (auto& face : impl_->chains[style]) {
+            if (!impl_->Provides(face, c)) continue;
+            TTF_Font* font = impl_->Open(face.file, size, face.synthetic);
+            int adv = 0;
+            if (font && TTF_GlyphMetrics32(font, Uint32(c), nullptr, nullptr, nullptr, nullptr,
+                                           &adv) == 0)
+                advance = float(adv);
+            break;
+        }
+    }
+    impl_->advances[key] = advance;
+    return advance;
+}
+
+float TextRasterizer::LineHeight(int size) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Init() || size <= 0) return 0;
+    TTF_Font* f = impl_->Open(impl_->chains[0][0].file, size, TTF_STYLE_NORMAL);
+    return f ? float(TTF_FontLineSkip(f)) : float(size);
+}
+
+float TextRasterizer::Ascent(int size) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Init() || size <= 0) return 0;
+    TTF_Font* f = impl_->Open(impl_->chains[0][0].file, size, TTF_STYLE_NORMAL);
+    return f ? float(TTF_FontAscent(f)) : float(size);
 }
 
 std::vector<std::string> TextRasterizer::fontFiles() {

@@ -62,6 +62,11 @@ public:
     // Font files of the regular fallback chain, in the order tried.
     std::vector<std::string> fontFiles();
 
+    // Per-character metrics for layout code that measures glyph by glyph (pixels).
+    float Advance(char32_t c, int size, bool bold, bool italic);
+    float LineHeight(int size);
+    float Ascent(int size);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
