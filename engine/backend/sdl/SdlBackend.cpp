@@ -111,6 +111,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
         *error = std::string("no video device: ") + SDL_GetError();
         return nullptr;
     }
+    // Without a display SDL falls back to drivers that show nothing; a game window that no
+    // one can see is an error unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string chosen = driver ? driver : "";
+    if ((chosen == "offscreen" || chosen == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; SDL_VIDEODRIVER=offscreen "
+                 "draws without one)";
+        return nullptr;
+    }
     auto state = std::make_shared<State>();
     state->engine = &engine;
     state->frameCap = options.frameCap;
