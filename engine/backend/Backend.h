@@ -64,8 +64,7 @@ public:
 
 // Makes the backend for the current engine (Engine::Current()). nullptr with the reason
 // logged (and in ERROR) when the window or its GL context cannot be made.
-std::unique_ptr<Backend> CreateBackend(const BackendOptions& options,
-                                       std::string* error = nullptr);
+std::unique_ptr<Backend> CreateBackend(const BackendOptions& options, std::string* error = nullptr);
 std::unique_ptr<Backend> CreateBackend(bool headless, int width = 540, int height = 960);
 
 } // namespace engine

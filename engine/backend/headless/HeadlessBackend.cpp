@@ -57,8 +57,7 @@ HeadlessBackend::HeadlessBackend(Engine& engine, const BackendOptions& options)
 void HeadlessBackend::Present() {}
 
 bool HeadlessBackend::SaveScreenshot(const std::string& path) {
-    Debug::LogError("Cannot write the screenshot " + path +
-                    ": the headless backend draws nothing");
+    Debug::LogError("Cannot write the screenshot " + path + ": the headless backend draws nothing");
     return false;
 }
 

@@ -40,7 +40,8 @@ struct SdlBackend::State {
         float ddpi = 0;
         if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
             Screen::SetDpi(ddpi * float(mapping.drawable.x) / float(std::max(1, mapping.window.x)));
-        if (auto* r = RenderSystem::Find()) r->SetDrawableSize(mapping.drawable.x, mapping.drawable.y);
+        if (auto* r = RenderSystem::Find())
+            r->SetDrawableSize(mapping.drawable.x, mapping.drawable.y);
     }
 
     void Pump() {
@@ -158,23 +159,28 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
     state->UpdateSizes();
     engine.AddSystem(std::make_unique<SdlFrameSystem>(state));
     InstallTextFontMetrics();
-    if (options.audio) AudioSystem::Get().OpenMixer();
-    else AudioSystem::Get();
+    if (options.audio)
+        AudioSystem::Get().OpenMixer();
+    else
+        AudioSystem::Get();
     SDL_StartTextInput();
     Debug::Log("Window " + std::to_string(state->mapping.window.x) + "x" +
                std::to_string(state->mapping.window.y) + " (drawable " +
                std::to_string(state->mapping.drawable.x) + "x" +
                std::to_string(state->mapping.drawable.y) + "), renderer " +
-               RenderSystem::Find()->rendererName() + ", sound " +
-               AudioSystem::Get().deviceName());
+               RenderSystem::Find()->rendererName() + ", sound " + AudioSystem::Get().deviceName());
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
 }
 
 SdlBackend::~SdlBackend() = default;
 
-void SdlBackend::PumpEvents() { state_->Pump(); }
+void SdlBackend::PumpEvents() {
+    state_->Pump();
+}
 
-void SdlBackend::Present() { state_->Present(); }
+void SdlBackend::Present() {
+    state_->Present();
+}
 
 bool SdlBackend::SaveScreenshot(const std::string& path) {
     RenderSystem* r = RenderSystem::Find();
@@ -192,10 +198,16 @@ bool SdlBackend::SaveScreenshot(const std::string& path) {
     return true;
 }
 
-bool SdlBackend::ShouldQuit() const { return state_->quit; }
+bool SdlBackend::ShouldQuit() const {
+    return state_->quit;
+}
 
-glm::ivec2 SdlBackend::windowSize() const { return state_->mapping.window; }
+glm::ivec2 SdlBackend::windowSize() const {
+    return state_->mapping.window;
+}
 
-glm::ivec2 SdlBackend::drawableSize() const { return state_->mapping.drawable; }
+glm::ivec2 SdlBackend::drawableSize() const {
+    return state_->mapping.drawable;
+}
 
 } // namespace engine

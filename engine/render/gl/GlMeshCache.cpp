@@ -60,7 +60,8 @@ void Upload(GpuMesh& g, const Mesh& m) {
 } // namespace
 
 MeshCache::~MeshCache() {
-    for (auto& [key, m] : meshes_) Free(m);
+    for (auto& [key, m] : meshes_)
+        Free(m);
 }
 
 const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {

@@ -42,7 +42,9 @@ struct ShadowSetup {
     float strength = 0;
 };
 
-glm::vec3 Vec(const Color& c) { return {c.r, c.g, c.b}; }
+glm::vec3 Vec(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 bool InMask(const Component* c, uint32_t mask) {
     int layer = c->gameObject() ? c->gameObject()->layer : 0;
@@ -145,8 +147,10 @@ struct RenderSystem::Impl {
     }
 
     void Draw(GLenum mode, GLsizei count, bool indexed) {
-        if (indexed) glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
-        else glDrawArrays(mode, 0, count);
+        if (indexed)
+            glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
+        else
+            glDrawArrays(mode, 0, count);
         stats.drawCalls++;
         if (mode == GL_TRIANGLES) stats.triangles += count / 3;
     }
@@ -221,8 +225,7 @@ struct RenderSystem::Impl {
         glm::vec3 ambient = Vec(RenderSettings::ambientLight);
         glUniform3fv(lit.U("uAmbient"), 1, glm::value_ptr(ambient));
         glUniform3fv(lit.U("uCameraPos"), 1, glm::value_ptr(v.position));
-        glUniformMatrix4fv(lit.U("uLightViewProj"), 1, GL_FALSE,
-                           glm::value_ptr(shadow.viewProj));
+        glUniformMatrix4fv(lit.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(shadow.viewProj));
         glUniform1f(lit.U("uShadowStrength"), shadow.strength);
         glUniform2f(lit.U("uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
         glUniform1i(lit.U("uTexture"), 0);
@@ -339,7 +342,8 @@ struct RenderSystem::Impl {
                                         {at.x, at.y, at.z, k[0], k[1], col.r, col.g, col.b, col.a});
                 }
             }
-            if (p->blend == BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            if (p->blend == BlendMode::Additive)
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                     GL_ONE_MINUS_SRC_ALPHA);
@@ -408,8 +412,9 @@ RenderSystem::~RenderSystem() {
 RenderSystem* RenderSystem::Install(Engine& engine, std::shared_ptr<void> context,
                                     std::string* error) {
     if (epoxy_gl_version() < 33) {
-        if (error) *error = "OpenGL 3.3 is not available (the context offers " +
-                            std::to_string(epoxy_gl_version()) + ")";
+        if (error)
+            *error = "OpenGL 3.3 is not available (the context offers " +
+                     std::to_string(epoxy_gl_version()) + ")";
         return nullptr;
     }
     std::unique_ptr<RenderSystem> system(new RenderSystem());
@@ -427,15 +432,21 @@ RenderSystem* RenderSystem::Find() {
     return e ? e->GetSystem<RenderSystem>() : nullptr;
 }
 
-void RenderSystem::OnRender() { impl_->RenderFrame(); }
+void RenderSystem::OnRender() {
+    impl_->RenderFrame();
+}
 
 void RenderSystem::SetDrawableSize(int width, int height) {
     impl_->size = {std::max(1, width), std::max(1, height)};
 }
 
-glm::ivec2 RenderSystem::drawableSize() const { return impl_->size; }
+glm::ivec2 RenderSystem::drawableSize() const {
+    return impl_->size;
+}
 
-void RenderSystem::RenderFrame() { impl_->RenderFrame(); }
+void RenderSystem::RenderFrame() {
+    impl_->RenderFrame();
+}
 
 RgbaImage RenderSystem::ReadPixels() const {
     RgbaImage img(impl_->size.x, impl_->size.y);
@@ -449,13 +460,18 @@ RgbaImage RenderSystem::ReadPixels() const {
     size_t row = size_t(img.width) * 4;
     for (int y = 0; y < img.height; ++y) {
         std::copy_n(raw.data() + size_t(img.height - 1 - y) * row, row, img.At(0, y));
-        for (int x = 0; x < img.width; ++x) img.At(x, y)[3] = 255;
+        for (int x = 0; x < img.width; ++x)
+            img.At(x, y)[3] = 255;
     }
     return img;
 }
 
-const RenderStats& RenderSystem::stats() const { return impl_->stats; }
+const RenderStats& RenderSystem::stats() const {
+    return impl_->stats;
+}
 
-std::string RenderSystem::rendererName() const { return impl_->rendererName; }
+std::string RenderSystem::rendererName() const {
+    return impl_->rendererName;
+}
 
 } // namespace engine

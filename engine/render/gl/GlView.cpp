@@ -33,9 +33,15 @@ std::vector<View> CollectViews(glm::ivec2 size) {
         v.up = glm::normalize(glm::vec3(toWorld[1]));
         switch (c->clearFlags) {
         case CameraClearFlags::Skybox:
-        case CameraClearFlags::SolidColor: v.clear = ClearMode::ColorAndDepth; break;
-        case CameraClearFlags::Depth: v.clear = ClearMode::DepthOnly; break;
-        case CameraClearFlags::Nothing: v.clear = ClearMode::None; break;
+        case CameraClearFlags::SolidColor:
+            v.clear = ClearMode::ColorAndDepth;
+            break;
+        case CameraClearFlags::Depth:
+            v.clear = ClearMode::DepthOnly;
+            break;
+        case CameraClearFlags::Nothing:
+            v.clear = ClearMode::None;
+            break;
         }
         v.background = c->backgroundColor;
         v.cullingMask = c->cullingMask;

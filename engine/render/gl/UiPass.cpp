@@ -16,7 +16,9 @@ bool UiPass::Init(std::string* error) {
     return program_.Compile("ui", shaders::kUiVertex, shaders::kUiFragment, error);
 }
 
-void UiPass::BeginFrame(glm::ivec2, RenderStats&) { ++frame_; }
+void UiPass::BeginFrame(glm::ivec2, RenderStats&) {
+    ++frame_;
+}
 
 void UiPass::DrawCameraCanvases(const View&, RenderStats&) {}
 

@@ -57,7 +57,9 @@ bool NoBreakBefore(char32_t c) {
     return kClosing.find(c) != std::u32string::npos;
 }
 
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // The HarfBuzz script tag of a character, or nullptr for characters of every script.
 const char* ScriptOf(char32_t c) {
@@ -135,7 +137,8 @@ struct TextRasterizer::Impl {
     int missing = 0;
 
     ~Impl() {
-        for (auto& [key, font] : open) TTF_CloseFont(font);
+        for (auto& [key, font] : open)
+            TTF_CloseFont(font);
         if (ttfStarted) TTF_Quit();
     }
 
@@ -197,8 +200,10 @@ struct TextRasterizer::Impl {
                     file = Find(f.files[1]);
                     if (file >= 0) synthetic = TTF_STYLE_ITALIC;
                 }
-                if (file < 0) file = regular;
-                else if (synthetic == want) synthetic = TTF_STYLE_NORMAL;
+                if (file < 0)
+                    file = regular;
+                else if (synthetic == want)
+                    synthetic = TTF_STYLE_NORMAL;
                 chains[style].push_back({file, synthetic});
             }
         }
@@ -217,8 +222,7 @@ struct TextRasterizer::Impl {
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
         TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
         if (!font) {
-            Debug::LogError("Cannot open font " + files[size_t(file)].path + ": " +
-                            TTF_GetError());
+            Debug::LogError("Cannot open font " + files[size_t(file)].path + ": " + TTF_GetError());
         } else {
             TTF_SetFontStyle(font, style);
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
@@ -257,8 +261,8 @@ struct TextRasterizer::Impl {
     // Lays out the paragraphs of R into lines of runs.
     std::vector<LaidLine> Layout(const TextRequest& r) {
         missing = 0;
-        std::vector<Span> spans = text::ParseRichText(r.text, r.richText, r.color, r.bold,
-                                                      r.italic);
+        std::vector<Span> spans =
+            text::ParseRichText(r.text, r.richText, r.color, r.bold, r.italic);
         std::vector<std::vector<Face>> spanChains;
         std::vector<int> spanSizes;
         for (auto& s : spans) {
@@ -324,14 +328,18 @@ struct TextRasterizer::Impl {
         const char* last = nullptr;
         for (auto& c : cells) {
             c.script = ScriptOf(c.c);
-            if (!c.script) c.script = last;
-            else last = c.script;
+            if (!c.script)
+                c.script = last;
+            else
+                last = c.script;
         }
         // Leading characters of every script take the first real script after them.
         const char* next = "Latn";
         for (size_t i = cells.size(); i-- > 0;) {
-            if (cells[i].script) next = cells[i].script;
-            else cells[i].script = next;
+            if (cells[i].script)
+                next = cells[i].script;
+            else
+                cells[i].script = next;
         }
     }
 
@@ -349,7 +357,8 @@ struct TextRasterizer::Impl {
                 ++j;
             const Face& face = chains[size_t(cells[i].span)][size_t(cells[i].face)];
             Run run;
-            for (size_t k = i; k < j; ++k) text::AppendUtf8(run.utf8, cells[k].c);
+            for (size_t k = i; k < j; ++k)
+                text::AppendUtf8(run.utf8, cells[k].c);
             run.font = Open(face.file, sizes[size_t(cells[i].span)], face.synthetic);
             run.script = cells[i].script;
             run.color = spans[size_t(cells[i].span)].color;
@@ -369,29 +378,29 @@ struct TextRasterizer::Impl {
                 const std::vector<Span>& spans, const std::vector<std::vector<Face>>& chains,
                 const std::vector<int>& sizes) {
         int w = 0;
-        for (auto& run : RunsOf(cells, from, to, spans, chains, sizes)) w += run.width;
+        for (auto& run : RunsOf(cells, from, to, spans, chains, sizes))
+            w += run.width;
         return w;
     }
 
     // Line ranges of a paragraph: greedy filling at spaces and between CJK characters.
-    std::vector<std::pair<size_t, size_t>> Wrap(const std::vector<Cell>& cells,
-                                                const TextRequest& r,
-                                                const std::vector<Span>& spans,
-                                                const std::vector<std::vector<Face>>& chains,
-                                                const std::vector<int>& sizes) {
+    std::vector<std::pair<size_t, size_t>>
+    Wrap(const std::vector<Cell>& cells, const TextRequest& r, const std::vector<Span>& spans,
+         const std::vector<std::vector<Face>>& chains, const std::vector<int>& sizes) {
         if (r.wrapWidth <= 0 || cells.empty()) return {{0, cells.size()}};
         // Break opportunities: before index i.
         std::vector<size_t> breaks;
         for (size_t i = 1; i < cells.size(); ++i) {
             char32_t a = cells[i - 1].c, b = cells[i].c;
             bool afterSpace = IsSpace(a) && !IsSpace(b);
-            bool cjk = (IsCjk(a) || IsCjk(b)) && !NoBreakBefore(b) && !IsSpace(b) &&
-                       !JoinsPrevious(b);
+            bool cjk =
+                (IsCjk(a) || IsCjk(b)) && !NoBreakBefore(b) && !IsSpace(b) && !JoinsPrevious(b);
             if (afterSpace || cjk) breaks.push_back(i);
         }
         breaks.push_back(cells.size());
         auto trimmed = [&](size_t from, size_t to) {
-            while (to > from && IsSpace(cells[to - 1].c)) --to;
+            while (to > from && IsSpace(cells[to - 1].c))
+                --to;
             return to;
         };
         std::vector<std::pair<size_t, size_t>> out;
@@ -483,11 +492,15 @@ struct TextRasterizer::Impl {
         int top = 0;
         for (auto& line : lines) {
             int x = 0;
-            if (align == TextAlign::Center) x = (image.width - line.width) / 2;
-            else if (align == TextAlign::Right) x = image.width - line.width;
+            if (align == TextAlign::Center)
+                x = (image.width - line.width) / 2;
+            else if (align == TextAlign::Right)
+                x = image.width - line.width;
             int baseline = top + Baseline(line);
             for (auto& run : line.runs) {
-                auto to = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+                auto to = [](float v) {
+                    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+                };
                 SDL_Color fg{to(run.color.r), to(run.color.g), to(run.color.b), 255};
                 TTF_SetFontScriptName(run.font, run.script);
                 SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), fg);
@@ -548,8 +561,8 @@ float TextRasterizer::Advance(char32_t c, int size, bool bold, bool italic) {
             if (!impl_->Provides(face, c)) continue;
             TTF_Font* font = impl_->Open(face.file, size, face.synthetic);
             int adv = 0;
-            if (font && TTF_GlyphMetrics32(font, Uint32(c), nullptr, nullptr, nullptr, nullptr,
-                                           &adv) == 0)
+            if (font &&
+                TTF_GlyphMetrics32(font, Uint32(c), nullptr, nullptr, nullptr, nullptr, &adv) == 0)
                 advance = float(adv);
             break;
         }
@@ -576,7 +589,8 @@ std::vector<std::string> TextRasterizer::fontFiles() {
     std::lock_guard lock(impl_->mutex);
     std::vector<std::string> out;
     if (!impl_->Init()) return out;
-    for (auto& f : impl_->chains[0]) out.push_back(impl_->files[size_t(f.file)].path);
+    for (auto& f : impl_->chains[0])
+        out.push_back(impl_->files[size_t(f.file)].path);
     return out;
 }
 

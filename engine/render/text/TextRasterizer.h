@@ -23,7 +23,7 @@ enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
 struct TextRequest {
     std::string text;
-    int fontSize = 36;           // pixels per em
+    int fontSize = 36;            // pixels per em
     Color color = Color::white(); // outside colour tags
     bool bold = false;
     bool italic = false;
@@ -38,11 +38,11 @@ struct TextRequest {
 };
 
 struct TextMetrics {
-    glm::ivec2 size{0, 0};   // of the image
+    glm::ivec2 size{0, 0}; // of the image
     int lineCount = 0;
-    int lineHeight = 0;       // distance between baselines
-    int firstBaseline = 0;    // from the top of the image
-    int missingGlyphs = 0;    // characters no font of the chain has
+    int lineHeight = 0;    // distance between baselines
+    int firstBaseline = 0; // from the top of the image
+    int missingGlyphs = 0; // characters no font of the chain has
 };
 
 class TextRasterizer {

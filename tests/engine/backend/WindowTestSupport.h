@@ -26,9 +26,9 @@ inline std::unique_ptr<engine::Backend> OpenWindow(int width = 540, int height =
     return b;
 }
 
-#define OPEN_WINDOW_OR_SKIP(var, width, height)                                                \
-    std::string var##Why;                                                                      \
-    auto var = windowtest::OpenWindow(width, height, &var##Why);                               \
+#define OPEN_WINDOW_OR_SKIP(var, width, height)                                                    \
+    std::string var##Why;                                                                          \
+    auto var = windowtest::OpenWindow(width, height, &var##Why);                                   \
     if (!var) GTEST_SKIP() << "no window can open here (" << var##Why << ")";
 
 inline std::string ArtifactPath(const std::string& file) {

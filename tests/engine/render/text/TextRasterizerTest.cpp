@@ -41,7 +41,9 @@ TextRequest Req(std::string text, int size = 36) {
     return r;
 }
 
-int Width(const std::string& text) { return TextRasterizer::Shared().Measure(Req(text)).size.x; }
+int Width(const std::string& text) {
+    return TextRasterizer::Shared().Measure(Req(text)).size.x;
+}
 
 std::vector<std::pair<std::string, std::string>> EightLanguages() {
     std::ifstream in(std::string(TUOLUO_SOURCE_DIR) + "/tests/fixtures/text/EightLanguages.txt");
@@ -81,7 +83,8 @@ TEST(TextRasterizer, EightLanguagesHaveEveryGlyphAndInk) {
             for (int x = 0; x < img.width; ++x) {
                 uint8_t* d = sheet.At(x, y + r);
                 const uint8_t* s = img.At(x, r);
-                for (int k = 0; k < 3; ++k) d[k] = uint8_t(s[k] * s[3] / 255);
+                for (int k = 0; k < 3; ++k)
+                    d[k] = uint8_t(s[k] * s[3] / 255);
                 d[3] = 255;
             }
         y += img.height;
