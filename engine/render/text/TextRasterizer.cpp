@@ -18,7 +18,7 @@
 namespace engine {
 
 bool TextRequest::operator==(const TextRequest& o) const {
-    return text == o.text && fontSize == o.fontSize && color == o.color && bold == o.bold &&
+    return text == o.text && spans == o.spans && fontSize == o.fontSize && color == o.color && bold == o.bold &&
            italic == o.italic && richText == o.richText && align == o.align &&
            wrapWidth == o.wrapWidth && lineSpacing == o.lineSpacing && fontData == o.fontData;
 }
@@ -261,8 +261,20 @@ struct TextRasterizer::Impl {
     // Lays out the paragraphs of R into lines of runs.
     std::vector<LaidLine> Layout(const TextRequest& r) {
         missing = 0;
-        std::vector<Span> spans =
-            text::ParseRichText(r.text, r.richText, r.color, r.bold, r.italic);
+        std::vector<Span> spans;
+        if (r.spans.empty()) {
+            spans = text::ParseRichText(r.text, r.richText, r.color, r.bold, r.italic);
+        } else {
+            for (auto& in : r.spans) {
+                Span s;
+                s.text = text::DecodeUtf8(in.text);
+                s.color = in.color;
+                s.size = in.size;
+                s.bold = in.bold;
+                s.italic = in.italic;
+                spans.push_back(std::move(s));
+            }
+        }
         std::vector<std::vector<Face>> spanChains;
         std::vector<int> spanSizes;
         for (auto& s : spans) {

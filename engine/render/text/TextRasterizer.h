@@ -21,8 +21,20 @@ namespace engine {
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
+// A piece of text with its own look, for callers that parsed the tags themselves.
+struct TextSpan {
+    std::string text;
+    Color color = Color::white();
+    int size = 0; // pixels; 0 = the request's fontSize
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const TextSpan& o) const = default;
+};
+
 struct TextRequest {
     std::string text;
+    // When not empty, drawn instead of `text` (no tags are read from them).
+    std::vector<TextSpan> spans;
     int fontSize = 36;            // pixels per em
     Color color = Color::white(); // outside colour tags
     bool bold = false;

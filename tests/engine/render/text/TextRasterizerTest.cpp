@@ -195,3 +195,23 @@ TEST(TextRasterizer, BadInputStillRenders) {
     custom.fontData = std::make_shared<std::vector<uint8_t>>(100, uint8_t(7));
     EXPECT_GT(InkOf(Render(custom)).pixels, 100);
 }
+
+TEST(TextRasterizer, SpansDrawAsGivenWithoutReadingTags) {
+    TextRequest r;
+    r.spans = {{"<b>", Color::red(), 0, false, false}, {"big", Color::green(), 60, true, false}};
+    TextMetrics m = TextRasterizer::Shared().Measure(r);
+    TextRequest asText = Req("<b>big");
+    asText.richText = false;
+    EXPECT_GT(m.size.x, Width("x") * 3); // the tag shows
+    EXPECT_GT(m.size.y, TextRasterizer::Shared().Measure(asText).size.y); // the 60 px span
+    RgbaImage img = Render(r);
+    int red = 0, green = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.At(x, y);
+            if (p[3] > 200 && p[0] > 200 && p[1] < 50) ++red;
+            if (p[3] > 200 && p[1] > 200 && p[0] < 50) ++green;
+        }
+    EXPECT_GT(red, 30);
+    EXPECT_GT(green, 100);
+}
