@@ -27,7 +27,8 @@ ResourceModule* Module_ResourceComp::Resources() {
 std::string Module_ResourceComp::Cased(const std::string& name) {
     if (AppConfig::AppResModel != AppResModel::release) return name;
     std::string out = name;
-    for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -52,10 +53,8 @@ std::optional<std::string> Module_ResourceComp::LoadProtoFile(const std::string&
     return res->LoadProtoFile(OwnerName(), Cased(BundleName), Cased(AssetName));
 }
 
-void Module_ResourceComp::UnloadAsset(const std::string& BundleName,
-                                      const std::string& AssetName) {
-    if (auto* res = Resources())
-        res->UnloadAsset(OwnerName(), Cased(BundleName), Cased(AssetName));
+void Module_ResourceComp::UnloadAsset(const std::string& BundleName, const std::string& AssetName) {
+    if (auto* res = Resources()) res->UnloadAsset(OwnerName(), Cased(BundleName), Cased(AssetName));
 }
 
 void Module_ResourceComp::UnloadBundle(const std::string& BundleName) {

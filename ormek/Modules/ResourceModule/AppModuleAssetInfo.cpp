@@ -26,7 +26,8 @@ void AppModuleAssetInfo::ClearNoKeepAB() {
     std::vector<std::string> drop;
     for (auto& [id, info] : AppResInfo)
         if (info.Assets.empty()) drop.push_back(id);
-    for (auto& id : drop) AppResInfo.erase(id);
+    for (auto& id : drop)
+        AppResInfo.erase(id);
 }
 
 bool AppModuleAssetInfo::LoadAppBuileInfo(std::string_view text, std::string* why) {
@@ -54,7 +55,8 @@ bool AppModuleAssetInfo::LoadAppBuileInfo(std::string_view text, std::string* wh
         if (e.contains("Size")) info.Size = ParseFloat(Text(e["Size"]));
         if (e.contains("Md5")) info.Md5 = Text(e["Md5"]);
         if (auto d = e.find("Dependencies"); d != e.end() && d->is_array())
-            for (auto& dep : *d) info.Dependencies.push_back(Text(dep));
+            for (auto& dep : *d)
+                info.Dependencies.push_back(Text(dep));
         read.push_back(std::move(info));
     }
     for (auto& info : read) {

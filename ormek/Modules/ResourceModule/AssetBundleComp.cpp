@@ -19,7 +19,8 @@ namespace ormek {
 namespace {
 
 std::string Lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -38,7 +39,9 @@ float ApplicationVersionNumber() {
     return v;
 }
 
-std::string ResourceFolder() { return AppConfig::AppAssetBundleAddress(); }
+std::string ResourceFolder() {
+    return AppConfig::AppAssetBundleAddress();
+}
 
 } // namespace
 
@@ -57,7 +60,8 @@ void AssetBundleComp::Load(ModelBase* module, const Args& agr) {
 
 void AssetBundleComp::Close() {
     for (auto& [model, bundles] : Bundles)
-        for (auto& [name, bundle] : bundles) bundle->Unload(true);
+        for (auto& [name, bundle] : bundles)
+            bundle->Unload(true);
     Bundles.clear();
     Assets.clear();
     ModelCompBase<ResourceModule>::Close();
@@ -223,7 +227,9 @@ void AssetBundleComp::MergeAssetInfo(const std::string& path) {
         engine::Debug::LogError(path + ": not an asset list: " + why);
 }
 
-void AssetBundleComp::LoadAppAssetInfo() { MergeAssetInfo(ResourceFolder() + "/AssetInfo.json"); }
+void AssetBundleComp::LoadAppAssetInfo() {
+    MergeAssetInfo(ResourceFolder() + "/AssetInfo.json");
+}
 
 void AssetBundleComp::LoadModuleAssetInfo(const std::string& ModuleName) {
     MergeAssetInfo(ResourceFolder() + "/" + Lower(ModuleName) + "/AssetInfo.json");
@@ -231,8 +237,8 @@ void AssetBundleComp::LoadModuleAssetInfo(const std::string& ModuleName) {
 
 // --- bundles ----------------------------------------------------------------------------
 
-std::shared_ptr<engine::AssetBundle> AssetBundleComp::LoadAssetBundle(const std::string& ModelName,
-                                                                      const std::string& BundleName) {
+std::shared_ptr<engine::AssetBundle>
+AssetBundleComp::LoadAssetBundle(const std::string& ModelName, const std::string& BundleName) {
     std::string model = Lower(ModelName), bundle = Lower(BundleName);
     auto& loaded = Bundles[model];
     if (auto it = loaded.find(bundle); it != loaded.end()) return it->second;
@@ -253,8 +259,8 @@ std::shared_ptr<engine::AssetBundle> AssetBundleComp::LoadAssetBundle(const std:
         std::string file = ResourceFolder() + "/" + id;
         if (FilesTools::IsKeepFileOrDirectory(file)) {
             auto bytes = FilesTools::ReadFileToBytes(file);
-            auto ab = engine::AssetBundle::LoadFromMemory(std::string(bytes.begin(), bytes.end()),
-                                                          file);
+            auto ab =
+                engine::AssetBundle::LoadFromMemory(std::string(bytes.begin(), bytes.end()), file);
             if (!ab) return nullptr; // damaged: the bundle's own error names the file
             Bundles[model][bundle] = ab;
             engine::Debug::Log("加载 AssetBundle ModelName =" + model + " BundleName =" + bundle);
@@ -292,8 +298,8 @@ std::shared_ptr<engine::Asset> AssetBundleComp::LoadAssetOfKind(const std::strin
     if (!ab) return nullptr;
     auto found = pick(*ab, GetAssetName(asset, bundle));
     if (!found) {
-        engine::Debug::LogError("Asset文件不存在 ModelName = " + model + " BundleName = " +
-                                bundle + " AssetName = " + asset);
+        engine::Debug::LogError("Asset文件不存在 ModelName = " + model + " BundleName = " + bundle +
+                                " AssetName = " + asset);
         return nullptr;
     }
     Assets[model][key] = found;
@@ -309,11 +315,12 @@ AssetBundleComp::LoadAllOfKind(const std::string& ModelName, const std::string& 
     if (!ab) return {};
     auto found = pick(*ab, asset.empty() ? std::string() : GetAssetName(asset, bundle));
     if (found.empty() && !asset.empty()) {
-        engine::Debug::LogError("Asset文件不存在 ModelName = " + model + " BundleName = " +
-                                bundle + " AssetName = " + asset);
+        engine::Debug::LogError("Asset文件不存在 ModelName = " + model + " BundleName = " + bundle +
+                                " AssetName = " + asset);
         return {};
     }
-    for (auto& a : found) Assets[model][Lower(a->name)] = a;
+    for (auto& a : found)
+        Assets[model][Lower(a->name)] = a;
     return found;
 }
 
@@ -363,13 +370,15 @@ void AssetBundleComp::UnloadBundle(const std::string& ModelName, const std::stri
 void AssetBundleComp::UnloadModel(const std::string& ModelName) {
     std::string model = Lower(ModelName);
     if (auto b = Bundles.find(model); b != Bundles.end()) {
-        for (auto& [name, bundle] : b->second) bundle->Unload(true);
+        for (auto& [name, bundle] : b->second)
+            bundle->Unload(true);
         Bundles.erase(b);
     }
     if (auto a = Assets.find(model); a != Assets.end()) {
         auto assets = std::move(a->second);
         Assets.erase(a);
-        for (auto& [key, asset] : assets) engine::ReleaseAsset(asset);
+        for (auto& [key, asset] : assets)
+            engine::ReleaseAsset(asset);
     }
 }
 

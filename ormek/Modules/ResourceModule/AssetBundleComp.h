@@ -68,17 +68,19 @@ public:
                                                  const std::string& BundleName,
                                                  const std::string& AssetName = {}) {
         std::vector<std::shared_ptr<T>> out;
-        auto all = LoadAllOfKind(
-            ModelName, BundleName, AssetName,
-            [](engine::AssetBundle& b, const std::string& name) {
-                std::vector<std::shared_ptr<engine::Asset>> found;
-                if (name.empty())
-                    for (auto& a : b.LoadAllAssets<T>()) found.push_back(a);
-                else
-                    for (auto& a : b.LoadAssetWithSubAssets<T>(name)) found.push_back(a);
-                return found;
-            });
-        for (auto& a : all) out.push_back(std::static_pointer_cast<T>(a));
+        auto all = LoadAllOfKind(ModelName, BundleName, AssetName,
+                                 [](engine::AssetBundle& b, const std::string& name) {
+                                     std::vector<std::shared_ptr<engine::Asset>> found;
+                                     if (name.empty())
+                                         for (auto& a : b.LoadAllAssets<T>())
+                                             found.push_back(a);
+                                     else
+                                         for (auto& a : b.LoadAssetWithSubAssets<T>(name))
+                                             found.push_back(a);
+                                     return found;
+                                 });
+        for (auto& a : all)
+            out.push_back(std::static_pointer_cast<T>(a));
         return out;
     }
     // The bytes of a text asset (script and schema files), or nothing.
@@ -105,10 +107,10 @@ public:
     static constexpr float kRetrySeconds = 2.0f;
 
 private:
-    using Pick = std::function<std::shared_ptr<engine::Asset>(engine::AssetBundle&,
-                                                              const std::string&)>;
-    using PickAll = std::function<std::vector<std::shared_ptr<engine::Asset>>(
-        engine::AssetBundle&, const std::string&)>;
+    using Pick =
+        std::function<std::shared_ptr<engine::Asset>(engine::AssetBundle&, const std::string&)>;
+    using PickAll = std::function<std::vector<std::shared_ptr<engine::Asset>>(engine::AssetBundle&,
+                                                                              const std::string&)>;
     std::shared_ptr<engine::Asset> LoadAssetOfKind(const std::string& ModelName,
                                                    const std::string& BundleName,
                                                    const std::string& AssetName, const Pick& pick);

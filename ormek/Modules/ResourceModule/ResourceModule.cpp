@@ -8,7 +8,8 @@ ORMEK_REGISTER_MODULE(ormek::ResourceModule);
 
 namespace {
 std::string Lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 

@@ -31,8 +31,9 @@ std::string Slurp(const fs::path& p) {
 
 // Runs the game for 60 frames of fixed time; returns the exit status and fills LOG.
 int RunGame(const fs::path& data, const fs::path& logFile, std::string& log) {
-    std::string cmd = std::string(TUOLUO_BINARY_DIR) + "/bin/tuoluo --headless --fixed-dt --frames 60 --data-dir " +
-                      data.string() + " --log-file " + logFile.string() + " >/dev/null 2>&1";
+    std::string cmd = std::string(TUOLUO_BINARY_DIR) +
+                      "/bin/tuoluo --headless --fixed-dt --frames 60 --data-dir " + data.string() +
+                      " --log-file " + logFile.string() + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     log = Slurp(logFile);
     return status;

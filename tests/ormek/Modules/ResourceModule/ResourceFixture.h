@@ -114,8 +114,9 @@ protected:
 
     ormek::ResourceModule* Start(std::shared_ptr<RecordingView> view = nullptr) {
         auto* r = ormek::Manager_ManagerModel::Instance();
-        return r->StartModule<ormek::ResourceModule>([this](ormek::ResourceModule*) { ++backCalls; },
-                                                     {std::shared_ptr<ormek::ILoadViewComp>(view)});
+        return r->StartModule<ormek::ResourceModule>(
+            [this](ormek::ResourceModule*) { ++backCalls; },
+            {std::shared_ptr<ormek::ILoadViewComp>(view)});
     }
     bool RunUntilStarted(ormek::ResourceModule* m, double seconds = 10) {
         return t.RunUntil([m] { return m->State == ormek::ModelBaseState::Start; }, seconds);

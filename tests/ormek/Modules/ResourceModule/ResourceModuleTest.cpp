@@ -37,8 +37,8 @@ TEST_F(ResourceFixture, FirstStartUnpacksBehindTheViewThenStarts) {
     EXPECT_EQ(view->State, ormek::ModelCompBaseState::Start);
 
     std::string zip = root + "/streaming/Res.zip";
-    for (const char* line : {"AssemblyAsset Ready: ", "AssemblyAsset Start: ",
-                             "AssemblyAsset Result: "})
+    for (const char* line :
+         {"AssemblyAsset Ready: ", "AssemblyAsset Start: ", "AssemblyAsset Result: "})
         EXPECT_TRUE(t.log().Contains(LogLevel::Log, line + zip)) << line;
     EXPECT_EQ(view->shows, 1);
     ASSERT_FALSE(view->progress.empty());
@@ -79,10 +79,11 @@ TEST_F(ResourceFixture, UnpacksOnlyWhenTheApplicationIsNewerThanTheResources) {
         // Current resources load end inside the start; unpacking takes frames.
         EXPECT_EQ(m->State == ModelBaseState::LoadEnd, !c.unpacks);
         ASSERT_TRUE(RunUntilStarted(m));
-        if (c.proVersion && *c.proVersion)
+        if (c.proVersion && *c.proVersion) {
             EXPECT_TRUE(t.log().Contains(LogLevel::Log, std::string("version:") +
                                                             engine::Application::version() +
                                                             "ProVersion" + c.proVersion));
+        }
         EXPECT_TRUE(m->LoadAssetBundle("Game", "Data"));
     }
 }
@@ -141,7 +142,8 @@ TEST_F(ResourceFixture, MissingBundlesAndAssetsAreReportedEachTime) {
 
     fs::remove(Folder() + "/common/font.zyph"); // listed, but the file is gone
     EXPECT_FALSE(m->LoadAssetBundle("Common", "Font"));
-    EXPECT_TRUE(t.log().Contains(LogLevel::Error, "Bundle文件不存在 ModelName = common BundleName = font"));
+    EXPECT_TRUE(
+        t.log().Contains(LogLevel::Error, "Bundle文件不存在 ModelName = common BundleName = font"));
 
     EXPECT_FALSE(m->LoadAsset<TextAsset>("Game", "Data", "Nothing"));
     EXPECT_TRUE(t.log().Contains(
@@ -168,7 +170,8 @@ TEST_F(ResourceFixture, ScriptTextsAndAssetNamesWithPaths) {
     EXPECT_EQ(m->LoadProtoFile("GAME", "DATA", "lua/main.lua"),
               std::optional<std::string>("return 1"));
     EXPECT_EQ(ormek::AssetBundleComp::GetAssetName("UI/Btn", "Prefab"), "btn");
-    EXPECT_EQ(ormek::AssetBundleComp::GetAssetName("ui/btn.prefab", "Prefab"), "prefab/ui/btn.prefab");
+    EXPECT_EQ(ormek::AssetBundleComp::GetAssetName("ui/btn.prefab", "Prefab"),
+              "prefab/ui/btn.prefab");
     EXPECT_EQ(ormek::AssetBundleComp::AssetKey("Data", ""), "data");
 
     ASSERT_TRUE(m->LoadAsset<engine::Prefab>("Game", "Prefab", "Btn"));
@@ -231,7 +234,8 @@ TEST(AppModuleAssetInfo, ReadsEntriesByIdAndDropsThoseWithoutAssets) {
     EXPECT_EQ(x.Dependencies, (std::vector<std::string>{"b/y.zyph", "c/z.zyph"}));
     EXPECT_TRUE(x.Assets.empty());
     EXPECT_FLOAT_EQ(info.AppResInfo.at("b/y.zyph").Size, 3.0f);
-    ASSERT_TRUE(info.LoadAppBuileInfo(R"({"AppResInfo": {"a/x.zyph": {"Id": "a/x.zyph", "Md5": "m3"}}})"));
+    ASSERT_TRUE(
+        info.LoadAppBuileInfo(R"({"AppResInfo": {"a/x.zyph": {"Id": "a/x.zyph", "Md5": "m3"}}})"));
     EXPECT_EQ(info.AppResInfo.at("a/x.zyph").Md5, "m3");
     EXPECT_EQ(info.AppResInfo.begin()->first, "a/x.zyph"); // replaced in place
 
@@ -256,7 +260,8 @@ TEST_F(ResourceFixture, AnUnreadableArchiveIsRetriedThenTheApplicationQuits) {
     EXPECT_EQ(t.engine().exitCode(), 3);
     EXPECT_EQ(Count("读取内部资源文件失败 path:" + zip + " err:"), 3u);
     EXPECT_EQ(Count("Trying again in 2 s"), 2u);
-    EXPECT_TRUE(t.log().Contains(LogLevel::Error, "Giving up after 3 attempts; the application quits."));
+    EXPECT_TRUE(
+        t.log().Contains(LogLevel::Error, "Giving up after 3 attempts; the application quits."));
     EXPECT_NE(m->State, ModelBaseState::Start);
     EXPECT_EQ(backCalls, 0);
 }
