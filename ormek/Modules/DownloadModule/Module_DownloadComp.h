@@ -124,6 +124,7 @@ private:
             co_yield nullptr;
         }
         auto self = queue.lock();
+        if (!self) co_return;
         guard.active = false;
         self->transferRunning_ = false;
         GroupPtr group = self->CurrDownloadTask;
