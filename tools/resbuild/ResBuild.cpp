@@ -111,6 +111,7 @@ const Rule kRules[] = {
     {".prefab.json", "Prefab", false, ""},
     {".scene.json", "Scene", false, ""},
     {".spritelib.json", "SpriteLibrary", false, ""},
+    {".font.json", "Font", false, ""},
     {".xml", "DataTable", false, ""},
     {".lua", "TextAsset", true, ".txt"},
     {".proto", "TextAsset", true, ".txt"},
@@ -124,8 +125,6 @@ const Rule kRules[] = {
     {".wav", "AudioClip", false, ""},
     {".ogg", "AudioClip", false, ""},
     {".mp3", "AudioClip", false, ""},
-    {".ttf", "Font", false, ""},
-    {".otf", "Font", false, ""},
 };
 
 const Rule* FindRule(const std::string& fileName) {
@@ -140,7 +139,7 @@ const Rule* FindRule(const std::string& fileName) {
 // player's start.
 bool Validate(const std::string& kind, const std::string& bytes, const fs::path& where,
               std::string* error) {
-    if (kind == "Prefab" || kind == "Scene" || kind == "SpriteLibrary") {
+    if (kind == "Prefab" || kind == "Scene" || kind == "SpriteLibrary" || kind == "Font") {
         nlohmann::json doc;
         if (!ParseJson(bytes, where, doc, error)) return false;
         if (!doc.is_object()) return Fail(error, where.string() + ": expected a JSON object");
@@ -199,6 +198,15 @@ bool CollectFile(const fs::path& file, const std::string& rel, std::vector<Pendi
             return false;
         if (!meta.is_object()) return Fail(error, sidecar.string() + ": expected a JSON object");
         a.meta.update(meta);
+    }
+    // Sprites cut from a picture are named in the index, so they are found without decoding
+    // every picture of the bundle.
+    if (auto sprites = a.meta.find("sprites"); sprites != a.meta.end() && sprites->is_array() &&
+                                               !a.meta.contains("subAssets")) {
+        nlohmann::json names = nlohmann::json::array();
+        for (auto& sp : *sprites)
+            if (sp.is_object() && sp.contains("name")) names.push_back(sp["name"]);
+        a.meta["subAssets"] = names;
     }
     out.push_back(std::move(a));
     return true;
@@ -434,9 +442,10 @@ bool Build(const Options& options, Result* result, std::string* error) {
 
     if (!options.archivePath.empty()) {
         ArchiveWriter zip;
+        // The version file goes last: an unpack that stops half-way leaves the folder without
+        // the new version, so the next start unpacks again.
         if (!zip.Open(options.archivePath, options.password, error) ||
-            !zip.AddFile("AssetInfo.json", assetInfoText, error) ||
-            !zip.AddFile("VersionInfo.json", versionText, error))
+            !zip.AddFile("AssetInfo.json", assetInfoText, error))
             return false;
         std::string folder;
         for (auto& b : res.bundles) {
@@ -448,7 +457,8 @@ bool Build(const Options& options, Result* result, std::string* error) {
             if (!ReadFile(b.file, bytes, error) || !zip.AddFile(b.id, std::move(bytes), error))
                 return false;
         }
-        if (!zip.Close(error)) return false;
+        if (!zip.AddFile("VersionInfo.json", versionText, error) || !zip.Close(error))
+            return false;
     }
     if (result) *result = std::move(res);
     return true;

@@ -58,16 +58,18 @@ public:
         V result{};
         if (size >= 1) {
             result = std::move(heap[1].Value);
-            if (size > 1) heap[1] = std::move(heap[size]);
+            HeapNode last = std::move(heap[size]);
             heap[size] = placeHolder;
             --size;
-            Heapify(1);
+            if (size > 0) SiftDown(1, std::move(last));
         }
         RaiseHeadChanged(V{}, size > 0 ? heap[1].Value : V{});
         return result;
     }
 
     V Peek() const { return size > 0 ? heap[1].Value : V{}; }
+    // The head's priority; only when Count() > 0.
+    const P& HeadPriority() const { return heap[1].Priority; }
 
     // Removes the first node (in position order) whose key is KEY; its value, or empty.
     V Remove(const K& key) {
@@ -131,15 +133,25 @@ private:
     // Sift down. IsHigher includes equality, so a node moves down even past children of equal
     // priority, and between equal children the right one is taken.
     void Heapify(int i) {
+        if (i <= size) SiftDown(i, std::move(heap[i]));
+    }
+    // Sift NODE down from the hole at I: the same comparisons as swapping it down step by step,
+    // with one move per level instead of a swap.
+    void SiftDown(int i, HeapNode node) {
         for (;;) {
-            int best = i;
             int left = 2 * i, right = 2 * i + 1;
-            if (left <= size && IsHigher(heap[left].Priority, heap[i].Priority)) best = left;
-            if (right <= size && IsHigher(heap[right].Priority, heap[best].Priority)) best = right;
-            if (best == i) return;
-            std::swap(heap[i], heap[best]);
-            i = best;
+            const P* best = &node.Priority;
+            int bestPos = i;
+            if (left <= size && IsHigher(heap[left].Priority, *best)) {
+                bestPos = left;
+                best = &heap[left].Priority;
+            }
+            if (right <= size && IsHigher(heap[right].Priority, *best)) bestPos = right;
+            if (bestPos == i) break;
+            heap[i] = std::move(heap[bestPos]);
+            i = bestPos;
         }
+        heap[i] = std::move(node);
     }
 
     V Search(int pos, const P& priority, const std::function<bool(const V&)>& match) const {

@@ -47,7 +47,19 @@ Options SampleOptions(const Scratch& s, const std::string& out = "out") {
     return o;
 }
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+std::string ShellOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -136,6 +148,10 @@ TEST(ResBuild, ArchiveOpensWithThePasswordInInfoZipAndPython) {
     std::string zip = o.archivePath;
     EXPECT_EQ(Shell("unzip -P " + std::string(kPassword) + " -t " + zip), 0);
     EXPECT_NE(Shell("unzip -P wrong -t " + zip), 0);
+    // The version file comes last, so a torn unpack never looks complete.
+    EXPECT_EQ(ShellOutput("unzip -Z1 " + zip), "AssetInfo.json\ncommon/\ncommon/text.zyph\ngame/\n"
+                                      "game/data.zyph\ngame/prefab.zyph\ngame/sound.zyph\n"
+                                      "VersionInfo.json\n");
     ASSERT_EQ(Shell("unzip -P " + std::string(kPassword) + " -d " + (s / "unpacked") + " " + zip), 0);
     auto info = nlohmann::json::parse(Slurp(s / "unpacked/AssetInfo.json"));
     for (auto& [id, e] : info["AppResInfo"].items())
