@@ -69,7 +69,8 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
-    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"TimerModule", "CoroutineModule", "SoundModule"}));
+    EXPECT_EQ(RegistryNames(),
+              (std::vector<std::string>{"TimerModule", "CoroutineModule", "SoundModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;
