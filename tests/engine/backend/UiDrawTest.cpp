@@ -98,7 +98,7 @@ TEST(UiDraw, MasksGroupsSortingAndTextures) {
     EXPECT_TRUE(Close(P(300, 300), Color::white()));
 }
 
-TEST(UiDraw, ImagesWithOneTextureShareADrawCall) {
+TEST(UiDraw, UntexturedImagesAndTextShareADrawCall) {
     TestEngine t;
     OPEN_WINDOW_OR_SKIP(backend, 400, 400);
     auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
@@ -112,17 +112,24 @@ TEST(UiDraw, ImagesWithOneTextureShareADrawCall) {
     t.Tick();
     EXPECT_EQ(RenderSystem::Find()->stats().drawCalls, base + 1);
 
-    // A text between them starts a batch of its own and the images after it another.
+    // Text draws from the same atlas as untextured images: still one batch.
     auto* rt = testscene::AddRect(c->transform(), "Label", {0, 0}, {0, 0}, {200, 370}, {300, 60});
     rt->SetSiblingIndex(50);
     auto* label = rt->gameObject()->AddComponent<Text>();
     label->SetText("Level 12");
     t.Tick();
-    EXPECT_EQ(RenderSystem::Find()->stats().drawCalls, base + 3);
+    EXPECT_EQ(RenderSystem::Find()->stats().drawCalls, base + 1);
     EXPECT_EQ(RenderSystem::Find()->stats().textUploads, 1);
+    // A picture with a texture of its own in the middle splits the run in three.
+    auto* pic = testscene::AddRect(c->transform(), "Picture", {0, 0}, {0, 0}, {380, 380}, {20, 20});
+    pic->SetSiblingIndex(20);
+    pic->gameObject()->AddComponent<RawImage>()->SetTexture(std::make_shared<Texture2D>("p", 2, 2));
     t.Tick();
-    EXPECT_EQ(RenderSystem::Find()->stats().textUploads, 0);
+    EXPECT_EQ(RenderSystem::Find()->stats().drawCalls, base + 3);
+    EXPECT_EQ(RenderSystem::Find()->stats().textUploads, 0); // the unchanged label
     label->SetText("Level 13");
     t.Tick();
     EXPECT_EQ(RenderSystem::Find()->stats().textUploads, 1);
+    RgbaImage img = RenderSystem::Find()->ReadPixels();
+    SavePng(img, windowtest::ArtifactPath("ui_batch.png"));
 }
