@@ -172,6 +172,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
     std::shared_ptr<void> context(state, state->context);
     if (!RenderSystem::Install(engine, context, error)) return nullptr;
     state->UpdateSizes();
+    // Input's system exists before the first events arrive, so they count in their frame.
+    engine.EnsureSystem<InputSystem>();
     engine.AddSystem(std::make_unique<SdlFrameSystem>(state));
     InstallTextFontMetrics();
     if (options.audio)

@@ -101,7 +101,7 @@ TEST(SdlInput, WindowEventsReachInputAndQuit) {
     e.button.x = 30;
     e.button.y = 40;
     e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    SDL_PushEvent(&e);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
     t.Tick();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     // The display's own pointer may move in the same frame; the press keeps its place.
