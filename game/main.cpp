@@ -4,6 +4,7 @@
 #include "engine/core/Prefab.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
+#include "ormek/Modules/ResourceModule/ResourceModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
 
@@ -17,10 +18,13 @@ ENGINE_REGISTER_COMPONENT(main, "main");
 //   ViewManagerModule   [glm::vec2(1080, 1920)], the UI reference resolution
 //   ResourceModule      [a new ResLoadViewComp], with StartServices as its BackCall, so that
 //                       phase 2 runs at the end of the frame in which the resources are ready.
-// Each is one StartModule line below, added when the module exists. While there is no resource
-// module, nothing has to be waited for, and phase 1 goes straight on to phase 2.
+// Each is one StartModule line below, added when the module exists.
 void main::StartApp() {
-    StartServices();
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    // The loading view (ResLoadViewComp) comes with the view manager; until then the module
+    // runs without one and reports through the log.
+    root->StartModule<ormek::ResourceModule>([](ormek::ResourceModule*) { StartServices(); },
+                                             {std::shared_ptr<ormek::ILoadViewComp>()});
 }
 
 // Phase 2: services before the game module, so that the game's components find them loaded,

@@ -15,7 +15,7 @@ std::string Join(const std::string& folder, const char* name) {
 } // namespace
 
 std::string AppConfig::ResZipPassword() {
-    return engine::Settings::Get("archive.password");
+    return engine::Settings::Get("archive.password", "tekoru5mz");
 }
 
 std::string AppConfig::PlatformRoot() {

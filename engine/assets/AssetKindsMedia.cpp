@@ -24,7 +24,8 @@ LoadedAsset LoadClip(const AssetSource& src, std::string* error) {
 template <int N> glm::vec<N, float> Vec(const nlohmann::json& j, glm::vec<N, float> fallback) {
     if (!j.is_array() || j.size() != N) return fallback;
     glm::vec<N, float> v;
-    for (int i = 0; i < N; ++i) v[i] = j[i].get<float>();
+    for (int i = 0; i < N; ++i)
+        v[i] = j[i].get<float>();
     return v;
 }
 
@@ -33,10 +34,10 @@ template <int N> glm::vec<N, float> Vec(const nlohmann::json& j, glm::vec<N, flo
 // is one sprite of the texture's name.
 LoadedAsset LoadTexture(const AssetSource& src, std::string* error) {
     std::string why;
-    auto image = DecodeImage(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(src.bytes.data()),
-                                 src.bytes.size()),
-        why);
+    auto image =
+        DecodeImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(src.bytes.data()),
+                                             src.bytes.size()),
+                    why);
     if (!image) {
         *error = why;
         return {};
@@ -99,9 +100,10 @@ LoadedAsset LoadSpriteLibrary(const AssetSource& src, std::string* error) {
         std::string category = c.value("name", "");
         for (const auto& e : c.value("entries", nlohmann::json::array())) {
             std::string sprite = e.value("sprite", "");
-            auto found = src.resolver ? std::dynamic_pointer_cast<Sprite>(
-                                            src.resolver(sprite, Sprite::kKind))
-                                      : nullptr;
+            auto found =
+                src.resolver
+                    ? std::dynamic_pointer_cast<Sprite>(src.resolver(sprite, Sprite::kKind))
+                    : nullptr;
             if (!found) {
                 *error = "sprite '" + sprite + "' of " + category + "/" + e.value("label", "") +
                          " not found";

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
@@ -62,15 +63,21 @@ TEST(main, LanguageFollowsTheStoredNation) {
     }
 }
 
-// The shipped boot scene starts the services in order, with no error or warning on the way.
+// The shipped boot scene starts the services in order, with no error or warning on the way:
+// the resource module first (it unpacks the shipped archive into an empty data folder), the
+// other services once it has started.
 TEST(main, BootSceneStartsTheModulesInOrder) {
+    PrefsFolder data;
+    engine::Application::SetPersistentDataPath(data.path.string());
     engine::TestEngine t;
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Windows);
     ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
-    EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"TimerModule", "CoroutineModule", "SoundModule"}));
+    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ResourceModule"}));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 4; }, 10.0));
+    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ResourceModule", "TimerModule",
+                                                         "CoroutineModule", "SoundModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;
@@ -83,6 +90,8 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
 }
 
 TEST(main, EditorSettingsReachAppConfigAndTheEntryOutlivesSceneLoads) {
+    PrefsFolder data;
+    engine::Application::SetPersistentDataPath(data.path.string());
     engine::TestEngine t;
     engine::SceneManager::RegisterScene("boot", R"({"objects": [{"name": "Main", "components": [
         {"type": "main", "IsOpenVersionCheck": true, "AppResModel": 1}]}]})",

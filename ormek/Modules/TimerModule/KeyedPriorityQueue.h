@@ -3,8 +3,9 @@
 // (index 0 holds a placeholder), so the children of i are 2i and 2i+1 and its parent i / 2.
 //
 // Order: a parent is "higher" than or equal to its children, where IsHigher(p1, p2) means
-// p1 <= p2, so the smallest priority is at the head. Because IsHigher includes equality, of
-// two equal priorities the one enqueued later is dequeued first.
+// p1 <= p2, so the smallest priority is at the head. Because IsHigher includes equality, a new
+// node rises above an equal parent (of two equal entries alone, the later leaves first) and a
+// sinking node passes an equal child, so among more equal entries the heap's shape decides.
 //
 // V should be a handle that can be empty (a pointer, shared_ptr, optional): an empty V{} is
 // what Dequeue, Peek, Remove and FindByPriority give when there is nothing.
@@ -39,7 +40,8 @@ public:
     int Count() const { return size; }
 
     void Enqueue(K key, V value, P priority) {
-        V oldHead = size > 0 ? heap[1].Value : V{};
+        bool watched = !FirstElementChanged.Empty();
+        V oldHead = watched && size > 0 ? heap[1].Value : V{};
         ++size;
         if (size == int(heap.size())) heap.push_back(placeHolder);
         int pos = size;
@@ -50,7 +52,7 @@ public:
             pos = parent;
         }
         heap[pos] = HeapNode{std::move(key), std::move(value), std::move(priority)};
-        RaiseHeadChanged(oldHead, heap[1].Value);
+        if (watched) RaiseHeadChanged(oldHead, heap[1].Value);
     }
 
     // The head value, removed; empty when the queue is empty.
@@ -63,7 +65,7 @@ public:
             --size;
             if (size > 0) SiftDown(1, std::move(last));
         }
-        RaiseHeadChanged(V{}, size > 0 ? heap[1].Value : V{});
+        if (!FirstElementChanged.Empty()) RaiseHeadChanged(V{}, size > 0 ? heap[1].Value : V{});
         return result;
     }
 
@@ -74,7 +76,8 @@ public:
     // Removes the first node (in position order) whose key is KEY; its value, or empty.
     V Remove(const K& key) {
         if (size == 0) return V{};
-        V oldHead = heap[1].Value;
+        bool watched = !FirstElementChanged.Empty();
+        V oldHead = watched ? heap[1].Value : V{};
         int pos = 1;
         while (pos <= size && !(heap[pos].Key == key))
             ++pos;
@@ -89,7 +92,7 @@ public:
             else
                 Heapify(pos);
         }
-        RaiseHeadChanged(oldHead, size > 0 ? heap[1].Value : V{});
+        if (watched) RaiseHeadChanged(oldHead, size > 0 ? heap[1].Value : V{});
         return result;
     }
 
@@ -164,7 +167,7 @@ private:
     }
 
     void RaiseHeadChanged(const V& oldHead, const V& newHead) {
-        if (oldHead == newHead || FirstElementChanged.Empty()) return;
+        if (oldHead == newHead) return;
         FirstElementChanged.Invoke(*this, HeadChangedEventArgs{oldHead, newHead});
     }
 };

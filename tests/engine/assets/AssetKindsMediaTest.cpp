@@ -40,7 +40,8 @@ std::shared_ptr<AssetBundle> MediaBundle() {
     w.Add("Flags", "image/Flags.spritelib.json", SpriteLibraryAsset::kKind,
           R"({"categories": [{"name": "Flag", "entries": [{"label": "CN", "sprite": "flag_cn"},
                                                          {"label": "RU", "sprite": "flag_ru"}]}]})");
-    w.Add("Title", "image/Title.font.json", Font::kKind, R"({"families": ["Noto Sans"], "size": 48})");
+    w.Add("Title", "image/Title.font.json", Font::kKind,
+          R"({"families": ["Noto Sans"], "size": 48})");
     std::string error;
     auto b = AssetBundle::LoadFromMemory(w.Finish(), "game/image.zyph", &error);
     EXPECT_TRUE(b) << error;
