@@ -13,7 +13,6 @@ namespace engine {
 
 using physics_detail::BodyRecord;
 using physics_detail::ContactEvent;
-using physics_detail::PairContacts;
 using physics_detail::ToGlm;
 
 namespace {
@@ -50,110 +49,156 @@ bool Live(const GameObject* g) {
 } // namespace
 
 void PhysicsWorld::ForgetPairsOf(uint64_t seq) {
-    auto involves = [seq](uint64_t key) {
-        return (key >> 32) == seq || (key & 0xffffffffu) == seq;
-    };
-    std::erase_if(touching_, involves);
-    std::erase_if(lastFound_, [&](const auto& kv) { return involves(kv.first); });
+    std::erase_if(touching_, [seq](const physics_detail::Touch& t) {
+        return (t.key >> 32) == seq || (t.key & 0xffffffffu) == seq;
+    });
+}
+
+// Bodies asleep against B would not notice it leave or move: Bullet wakes bodies only
+// through contacts that still exist.
+void PhysicsWorld::WakeTouching(BodyRecord* b) {
+    for (const auto& t : touching_) {
+        BodyRecord* other = t.a == b ? t.b : t.b == b ? t.a : nullptr;
+        if (other && other->kind == BodyRecord::Kind::Rigid && !other->kinematic)
+            other->rigid()->activate(true);
+    }
+}
+
+namespace {
+
+bool HasBehaviour(const GameObject* g) {
+    for (auto& c : g->components())
+        if (dynamic_cast<const Behaviour*>(c.get())) return true;
+    return false;
+}
+
+GameObject* OwnObject(const BodyRecord* b) {
+    if (!b->isTrigger()) return nullptr;
+    GameObject* own = b->single->collider->gameObject();
+    return own != b->target() ? own : nullptr;
+}
+
+} // namespace
+
+// Pairs nobody listens to need no event; the answer is kept until a component count changes.
+bool PhysicsWorld::Listens(BodyRecord* b) {
+    GameObject* target = b->target();
+    GameObject* own = OwnObject(b);
+    size_t n0 = target->components().size();
+    size_t n1 = own ? own->components().size() : 0;
+    if (n0 != b->listenCheck[0] || n1 != b->listenCheck[1]) {
+        b->listenCheck[0] = n0;
+        b->listenCheck[1] = n1;
+        b->listens = HasBehaviour(target) || (own && HasBehaviour(own));
+    }
+    return b->listens;
 }
 
 void PhysicsWorld::CollectContacts() {
-    std::swap(found_, lastFound_);
-    found_.clear();
-    current_.clear();
+    refs_.clear();
     const float offset = Physics::defaultContactOffset;
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         int n = m->getNumContacts();
-        if (n == 0) continue;
+        bool touching = false;
+        for (int k = 0; k < n && !touching; ++k)
+            touching = m->getContactPoint(k).getDistance() <= offset;
+        if (!touching) continue;
         auto* b0 = static_cast<BodyRecord*>(m->getBody0()->getUserPointer());
         auto* b1 = static_cast<BodyRecord*>(m->getBody1()->getUserPointer());
         if (!b0 || !b1 || b0 == b1) continue;
         bool swapped = b0->seq > b1->seq;
-        BodyRecord* lo = swapped ? b1 : b0;
-        BodyRecord* hi = swapped ? b0 : b1;
-        PairContacts* pc = nullptr;
-        for (int k = 0; k < n; ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > offset) continue;
-            if (!pc) {
-                uint64_t key = PairKey(lo->seq, hi->seq);
-                auto [it, fresh] = found_.try_emplace(key);
-                pc = &it->second;
-                if (fresh) {
-                    pc->a = lo;
-                    pc->b = hi;
-                    current_.push_back(key);
-                }
-            }
-            // Bullet's normal points from body 1 to body 0; ours from B to A.
-            glm::vec3 normal = ToGlm(p.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);
-            int childA = swapped ? p.m_index1 : p.m_index0;
-            int childB = swapped ? p.m_index0 : p.m_index1;
-            if (pc->points.empty()) {
-                pc->childA = childA;
-                pc->childB = childB;
-            }
-            ContactPoint cp;
-            cp.point = (ToGlm(p.getPositionWorldOnA()) + ToGlm(p.getPositionWorldOnB())) * 0.5f;
-            cp.normal = normal;
-            cp.separation = p.getDistance();
-            cp.thisCollider = physics_detail::ColliderOfChild(lo, childA);
-            cp.otherCollider = physics_detail::ColliderOfChild(hi, childB);
-            pc->points.push_back(std::move(cp));
-            pc->impulseOnA += normal * p.getAppliedImpulse();
-        }
+        uint64_t key = swapped ? PairKey(b1->seq, b0->seq) : PairKey(b0->seq, b1->seq);
+        refs_.push_back({key, m, swapped});
     }
-    std::sort(current_.begin(), current_.end());
+    // Stable, so a pair's manifolds keep Bullet's (deterministic) order.
+    std::stable_sort(refs_.begin(), refs_.end(),
+                     [](const auto& x, const auto& y) { return x.key < y.key; });
+    current_.clear();
+    for (uint32_t i = 0; i < refs_.size(); ++i) {
+        const auto& r = refs_[i];
+        if (!current_.empty() && current_.back().key == r.key) {
+            ++current_.back().count;
+            continue;
+        }
+        physics_detail::Touch t;
+        t.key = r.key;
+        auto* b0 = static_cast<BodyRecord*>(r.manifold->getBody0()->getUserPointer());
+        auto* b1 = static_cast<BodyRecord*>(r.manifold->getBody1()->getUserPointer());
+        t.a = r.swapped ? b1 : b0;
+        t.b = r.swapped ? b0 : b1;
+        for (int k = 0; k < r.manifold->getNumContacts(); ++k) {
+            const btManifoldPoint& p = r.manifold->getContactPoint(k);
+            if (p.getDistance() > offset) continue;
+            t.childA = r.swapped ? p.m_index1 : p.m_index0;
+            t.childB = r.swapped ? p.m_index0 : p.m_index1;
+            break;
+        }
+        t.first = i;
+        t.count = 1;
+        current_.push_back(t);
+    }
 
     events_.clear();
-    auto emit = [&](uint64_t key, ContactEvent::Phase phase, PairContacts* pc) {
-        BodyRecord* a = pc->a;
-        BodyRecord* b = pc->b;
-        if (phase == ContactEvent::Phase::Stay && !Awake(a) && !Awake(b)) return;
-        ContactEvent e;
-        e.phase = phase;
-        e.key = key;
-        e.trigger = a->isTrigger() || b->isTrigger();
-        e.colliderA = physics_detail::ColliderOfChild(a, pc->childA);
-        e.colliderB = physics_detail::ColliderOfChild(b, pc->childB);
-        e.bodyA = BodyComponent(a);
-        e.bodyB = BodyComponent(b);
-        e.targetA = a->target();
-        e.targetB = b->target();
-        if (e.trigger) {
-            if (a->isTrigger() && a->single->collider->gameObject() != a->target())
-                e.ownA = a->single->collider->gameObject();
-            if (b->isTrigger() && b->single->collider->gameObject() != b->target())
-                e.ownB = b->single->collider->gameObject();
-        }
-        e.velocityA = a->velocityBefore;
-        e.velocityB = b->velocityBefore;
-        if (phase != ContactEvent::Phase::Exit) {
-            e.impulseOnA = pc->impulseOnA;
-            e.points = pc->points;
-        }
-        events_.push_back(std::move(e));
-    };
+    using Phase = ContactEvent::Phase;
     size_t i = 0, j = 0;
     while (i < touching_.size() || j < current_.size()) {
-        if (j == current_.size() || (i < touching_.size() && touching_[i] < current_[j])) {
-            auto it = lastFound_.find(touching_[i]);
-            if (it != lastFound_.end() && bodyBySeq_.count(touching_[i] >> 32) &&
-                bodyBySeq_.count(touching_[i] & 0xffffffffu))
-                emit(touching_[i], ContactEvent::Phase::Exit, &it->second);
-            ++i;
-        } else if (i == touching_.size() || current_[j] < touching_[i]) {
-            emit(current_[j], ContactEvent::Phase::Enter, &found_[current_[j]]);
-            ++j;
+        if (j == current_.size() || (i < touching_.size() && touching_[i].key < current_[j].key)) {
+            Emit(touching_[i++], Phase::Exit);
+        } else if (i == touching_.size() || current_[j].key < touching_[i].key) {
+            Emit(current_[j++], Phase::Enter);
         } else {
-            emit(current_[j], ContactEvent::Phase::Stay, &found_[current_[j]]);
+            Emit(current_[j++], Phase::Stay);
             ++i;
-            ++j;
         }
     }
-    touching_.assign(current_.begin(), current_.end());
+    touching_.swap(current_);
+}
+
+void PhysicsWorld::Emit(const physics_detail::Touch& t, ContactEvent::Phase phase) {
+    BodyRecord* a = t.a;
+    BodyRecord* b = t.b;
+    if (phase == ContactEvent::Phase::Stay && !Awake(a) && !Awake(b)) return;
+    if (!Listens(a) && !Listens(b)) return;
+    ContactEvent e;
+    e.phase = phase;
+    e.key = t.key;
+    e.trigger = a->isTrigger() || b->isTrigger();
+    e.colliderA = physics_detail::ColliderOfChild(a, t.childA);
+    e.colliderB = physics_detail::ColliderOfChild(b, t.childB);
+    e.bodyA = BodyComponent(a);
+    e.bodyB = BodyComponent(b);
+    e.targetA = a->target();
+    e.targetB = b->target();
+    e.ownA = OwnObject(a);
+    e.ownB = OwnObject(b);
+    e.velocityA = a->velocityBefore;
+    e.velocityB = b->velocityBefore;
+    if (phase != ContactEvent::Phase::Exit && !e.trigger) {
+        const float offset = Physics::defaultContactOffset;
+        for (uint32_t r = t.first; r < t.first + t.count; ++r) {
+            const auto& ref = refs_[r];
+            const btPersistentManifold* m = ref.manifold;
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& p = m->getContactPoint(k);
+                if (p.getDistance() > offset) continue;
+                // Bullet's normal points from body 1 to body 0; ours from B to A.
+                glm::vec3 normal = ToGlm(p.m_normalWorldOnB) * (ref.swapped ? -1.0f : 1.0f);
+                ContactPoint cp;
+                cp.point = (ToGlm(p.getPositionWorldOnA()) + ToGlm(p.getPositionWorldOnB())) * 0.5f;
+                cp.normal = normal;
+                cp.separation = p.getDistance();
+                cp.thisCollider =
+                    physics_detail::ColliderOfChild(a, ref.swapped ? p.m_index1 : p.m_index0);
+                cp.otherCollider =
+                    physics_detail::ColliderOfChild(b, ref.swapped ? p.m_index0 : p.m_index1);
+                e.points.push_back(std::move(cp));
+                e.impulseOnA += normal * p.getAppliedImpulse();
+            }
+        }
+    }
+    events_.push_back(std::move(e));
 }
 
 namespace {

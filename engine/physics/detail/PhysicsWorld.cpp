@@ -209,10 +209,10 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody* rb) {
     structureDirty_ = true;
 }
 
-BodyRecord* PhysicsWorld::NewBody(BodyRecord::Kind kind) {
+BodyRecord* PhysicsWorld::NewBody(BodyRecord::Kind kind, uint64_t seq) {
     auto b = std::make_unique<BodyRecord>();
     b->kind = kind;
-    b->seq = nextSeq_++;
+    b->seq = seq ? seq : nextSeq_++;
     BodyRecord* raw = b.get();
     bodyBySeq_[raw->seq] = raw;
     bodies_.push_back(std::move(b));
@@ -230,6 +230,7 @@ void PhysicsWorld::DestroyBody(BodyRecord* b) {
 
 void PhysicsWorld::LeaveWorld(BodyRecord* b) {
     if (!b->inWorld) return;
+    WakeTouching(b);
     if (b->kind == BodyRecord::Kind::Rigid)
         world_->removeRigidBody(b->rigid());
     else
@@ -290,7 +291,9 @@ void PhysicsWorld::ResolveStructure() {
             b->solids.push_back(r);
             b->shapeDirty = true;
         } else {
-            BodyRecord* b = NewBody(trigger ? BodyRecord::Kind::Trigger : BodyRecord::Kind::Static);
+            // A lone collider's object takes the collider's place in the joining order.
+            BodyRecord* b =
+                NewBody(trigger ? BodyRecord::Kind::Trigger : BodyRecord::Kind::Static, r->seq);
             b->single = r;
             r->body = b;
             if (want) {
@@ -363,7 +366,15 @@ void PhysicsWorld::RebuildRigid(BodyRecord* b) {
                            glm::transpose(rot) +
                        share * Skew(offset);
         }
-        b->rigid()->setCollisionShape(compound.get());
+        // One part on the centre of mass needs no compound around it (much cheaper pairs).
+        ColliderRecord* only = parts.front();
+        if (parts.size() == 1 && glm::length(only->local.position - b->com) < 1e-6f &&
+            only->local.rotation == glm::quat(1, 0, 0, 0)) {
+            compound.reset();
+            b->rigid()->setCollisionShape(only->built.shape.get());
+        } else {
+            b->rigid()->setCollisionShape(compound.get());
+        }
     } else {
         b->rigid()->setCollisionShape(b->empty.get());
         inertia = glm::mat3(1);
@@ -463,8 +474,8 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
         b->readd = true;
     }
     if (b->readd) LeaveWorld(b);
-    EnterWorld(b);
 
+    bool placedNow = false;
     if (ownerMoved || !b->placed) {
         Pose owner{t->position(), t->rotation()};
         btTransform pose = (owner * Pose{b->com, glm::quat(1, 0, 0, 0)}).ToBt();
@@ -472,6 +483,7 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
         body->setInterpolationWorldTransform(pose);
         if (b->placed && !b->kinematic) body->activate(true);
         b->placed = true;
+        placedNow = true;
         physics_detail::ReadChain(t, nullptr, b->chain);
     }
     if (b->hasMovePosition || b->hasMoveRotation) {
@@ -488,6 +500,14 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
         }
         b->hasMovePosition = b->hasMoveRotation = false;
         b->moved = true;
+        placedNow = true;
+    }
+    // Entering computes the bounds; a body already in the world needs them refreshed so that
+    // queries before the next step find it where it now is.
+    if (b->inWorld) {
+        if (placedNow) world_->updateSingleAabb(body);
+    } else {
+        EnterWorld(b);
     }
     if (!b->kinematic && body->isActive()) {
         if (rb->drag > 0)
@@ -571,6 +591,7 @@ void PhysicsWorld::SyncLone(BodyRecord* b) {
     bool entered = !b->inWorld;
     EnterWorld(b);
     if (!entered && (moved || f)) world_->updateSingleAabb(o);
+    if (!entered && moved && !f) WakeTouching(b); // what rested on it must notice
 }
 
 void PhysicsWorld::WriteBack() {

@@ -121,6 +121,10 @@ struct BodyRecord {
     bool kinematic = false, gravity = true;
     uint32_t constraints = 0;
     glm::vec3 gravityApplied{0};
+    // Whether the objects that would hear about this body's contacts have behaviours, and the
+    // component counts that answer was read at.
+    bool listens = false;
+    size_t listenCheck[2] = {size_t(-1), size_t(-1)};
     // Pose and velocities before the step, to notice motion and report relative speed.
     btTransform before;
     glm::vec3 velocityBefore{0};
@@ -142,13 +146,19 @@ struct BodyRecord {
 // collider of a lone object.
 Collider* ColliderOfChild(BodyRecord* b, int child);
 
-// A touching pair found in one step, with its points from body A's side.
-struct PairContacts {
+// A touching pair of one step; A joined the world first. Its manifolds are refs[first, +count).
+struct Touch {
+    uint64_t key = 0;
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
-    int childA = -1, childB = -1;     // the compound children of the first contact
-    std::vector<ContactPoint> points; // normals point from B to A
-    glm::vec3 impulseOnA{0};
+    int childA = -1, childB = -1; // the compound children of the first contact
+    uint32_t first = 0, count = 0;
+};
+
+struct ManifoldRef {
+    uint64_t key;
+    const btPersistentManifold* manifold;
+    bool swapped; // body 0 of the manifold is B
 };
 
 // A callback to deliver once the step is over.
@@ -211,7 +221,7 @@ private:
     void ResolveStructure();
     void PlaceCollider(ColliderRecord* r);
     void Unplace(ColliderRecord* r);
-    BodyRecord* NewBody(BodyRecord::Kind kind);
+    BodyRecord* NewBody(BodyRecord::Kind kind, uint64_t seq = 0);
     void DestroyBody(BodyRecord* b);
     void LeaveWorld(BodyRecord* b);
     void EnterWorld(BodyRecord* b);
@@ -229,7 +239,10 @@ private:
     void WriteBack();
     void CollectContacts();
     void DeliverEvent(const physics_detail::ContactEvent& e);
+    bool Listens(BodyRecord* b);
+    void Emit(const physics_detail::Touch& t, physics_detail::ContactEvent::Phase phase);
     void ForgetPairsOf(uint64_t seq);
+    void WakeTouching(BodyRecord* b);
     bool Alive(BodyRecord* b) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -249,13 +262,11 @@ private:
     float lastDt_ = 0.02f;
     bool stepping_ = false;
 
-    // Touching pairs of the last step (sorted keys) and this step's findings.
-    std::vector<uint64_t> touching_;
-    std::vector<uint64_t> current_;
-    std::unordered_map<uint64_t, physics_detail::PairContacts> found_;
-    std::unordered_map<uint64_t, physics_detail::PairContacts> lastFound_;
+    // Touching pairs of the last step and of this one, sorted by key.
+    std::vector<physics_detail::Touch> touching_;
+    std::vector<physics_detail::Touch> current_;
+    std::vector<physics_detail::ManifoldRef> refs_;
     std::vector<physics_detail::ContactEvent> events_;
-    std::vector<uint64_t> chainScratch_;
 };
 
 } // namespace engine

@@ -203,8 +203,8 @@ bool PhysicsWorld::Bounds(const Collider* c, glm::vec3& min, glm::vec3& max) {
     BodyRecord* b = r->body;
     btTransform where = b->object->getWorldTransform();
     if (b->kind == BodyRecord::Kind::Rigid) {
-        if (r->child < 0 || !b->compound) return false;
-        where = where * b->compound->getChildTransform(r->child);
+        if (r->child < 0) return false;
+        if (b->compound) where = where * b->compound->getChildTransform(r->child);
     }
     btVector3 lo, hi;
     r->built.shape->getAabb(where, lo, hi);

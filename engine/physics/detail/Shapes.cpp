@@ -1,5 +1,6 @@
 // Bullet shapes from collider descriptions, built for the collider's world scale.
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,24 @@ void BuildMesh(const ColliderShape& d, glm::vec3 signedScale, bool hull, const C
     out.volume =
         std::max(extent.x, kMinSize) * std::max(extent.y, kMinSize) * std::max(extent.z, kMinSize);
     if (hull) {
-        auto shape = std::make_unique<btConvexHullShape>(
-            reinterpret_cast<const btScalar*>(out.vertices.data()), int(out.vertices.size()),
-            int(sizeof(btVector3)));
-        shape->setMargin(0.005f);
+        // Contacts between hulls are steady only with a real margin; the hull is shrunk by
+        // the margin first so that its rounded surface still passes through the vertices.
+        float margin = std::min(0.04f, 0.1f * std::min({extent.x, extent.y, extent.z}));
+        btConvexHullComputer computer;
+        float shrunk =
+            computer.compute(reinterpret_cast<const btScalar*>(out.vertices.data()),
+                             int(sizeof(btVector3)), int(out.vertices.size()), margin, 0.25f);
+        auto shape = std::make_unique<btConvexHullShape>();
+        if (shrunk > 0 && computer.vertices.size() >= 4) {
+            for (int i = 0; i < computer.vertices.size(); ++i)
+                shape->addPoint(computer.vertices[i], false);
+        } else {
+            for (auto& v : out.vertices)
+                shape->addPoint(v, false);
+            shrunk = 0.001f;
+        }
+        shape->setMargin(shrunk);
+        shape->recalcLocalAabb();
         out.shape = std::move(shape);
         return;
     }

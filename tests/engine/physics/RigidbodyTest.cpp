@@ -170,3 +170,40 @@ TEST(Rigidbody, SameInputsGiveTheSameMotion) {
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(first[i], second[i]) << i;
 }
+
+TEST(Rigidbody, SleepingBodyWakesWhenWhatItRestsOnGoesAway) {
+    enum class Change { Deactivate, MoveDown, Destroy };
+    for (Change change : {Change::Deactivate, Change::MoveDown, Change::Destroy}) {
+        TestEngine t(0.02);
+        auto* floor = Floor(0);
+        auto* ball = Ball("Ball", {0, 0.1f, 0}, 0.1f);
+        auto* rb = ball->GetComponent<Rigidbody>();
+        t.RunFor(4);
+        ASSERT_TRUE(rb->IsSleeping());
+        if (change == Change::Deactivate)
+            floor->SetActive(false);
+        else if (change == Change::MoveDown)
+            floor->transform()->SetPosition({0, -3, 0});
+        else
+            Destroy(floor);
+        t.RunFor(0.5);
+        EXPECT_LT(ball->transform()->position().y, -0.5f) << int(change);
+    }
+}
+
+TEST(Rigidbody, SleepAndWakeUpByHand) {
+    TestEngine t(0.02);
+    auto* ball = Ball("Ball", {0, 5, 0}, 0.1f);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    t.RunFor(0.2);
+    rb->Sleep();
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(rb->velocity(), glm::vec3(0));
+    float y = ball->transform()->position().y;
+    t.RunFor(0.2);
+    EXPECT_EQ(ball->transform()->position().y, y);
+    rb->WakeUp();
+    EXPECT_FALSE(rb->IsSleeping());
+    t.RunFor(0.2);
+    EXPECT_LT(ball->transform()->position().y, y);
+}
