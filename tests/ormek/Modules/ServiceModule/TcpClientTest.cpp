@@ -341,13 +341,15 @@ TEST(TcpClient, ANewConnectionStartsWithoutOldCarriedBytes) {
 }
 
 TEST(TcpClient, ANewerAttemptReplacesAPendingOne) {
-    SocketPeer peer("tcp", Steps({kAccept, Wait(9)}));
+    // Two attempts in a row: the first is abandoned (it may or may not have reached the peer
+    // by then), only one connection is made and notified, and it is the one that sends.
+    SocketPeer peer("tcp", Steps({"[\"serve\",9]"}));
     Owner owner;
-    // Two attempts in a row: the first is abandoned, only one connection is made and notified.
     ASSERT_TRUE(owner.client().Connect("127.0.0.1", peer.Port()));
     ASSERT_TRUE(owner.client().Connect("127.0.0.1", peer.Port()));
     ASSERT_TRUE(owner.WaitForConnects(1));
     owner.Send(1, 2, "ab");
+    EXPECT_FALSE(peer.WaitFor("CONNECTIONS").empty());
     EXPECT_EQ(peer.Received(), kAb);
     EXPECT_EQ(owner.Connects(), 1);
 }

@@ -12,10 +12,14 @@ JSON array:
   ["close"]            tcp: close the connection
   ["eof"]              tcp: read until the client closes, then print "EOF"
   ["accept"]           tcp: accept the next connection
+  ["serve", N]         tcp: accept further connections and read from all of them until N
+                       bytes came on one, which becomes the connection; prints
+                       "CONNECTIONS <accepted> <closed by the client>"
 At the end it prints "RECV <hex of every byte received>". Every wait is bounded, so the peer
 always ends by itself.
 """
 import json
+import select
 import socket
 import sys
 import time
@@ -65,9 +69,38 @@ def run_tcp(steps):
             print("EOF", flush=True)
         elif op == "accept":
             conn = accept()
+        elif op == "serve":
+            conn = serve(server, conn, step[1], received, accept)
         else:
             raise ValueError("unknown step " + op)
     print("RECV", received.hex(), flush=True)
+
+
+def serve(server, first, wanted, received, accept):
+    conns = {first: bytearray()}
+    accepted, closed = 1, 0
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        readable, _, _ = select.select([server] + list(conns), [], [], 0.1)
+        for sock in readable:
+            if sock is server:
+                conns[accept()] = bytearray()
+                accepted += 1
+                continue
+            try:
+                chunk = sock.recv(65536)
+            except ConnectionResetError:
+                chunk = b""
+            if not chunk:
+                del conns[sock]
+                closed += 1
+                continue
+            conns[sock].extend(chunk)
+            if len(conns[sock]) >= wanted:
+                received.extend(conns[sock])
+                print("CONNECTIONS", accepted, closed, flush=True)
+                return sock
+    raise OSError("serve: no connection sent enough bytes")
 
 
 def run_udp(steps):
