@@ -75,9 +75,9 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
     EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 3; }, 10.0));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 4; }, 10.0));
     EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ResourceModule", "TimerModule",
-                                                         "CoroutineModule"}));
+                                                         "CoroutineModule", "SoundModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;
