@@ -52,6 +52,11 @@ TEST(Contacts, TwoSpheresThatMeetEachGetOneEnterWithThePointBetweenThem) {
     // Each side's normal points from the other ball towards itself.
     EXPECT_NEAR(a.normal.x, -1, 1e-3f);
     EXPECT_NEAR(b.normal.x, 1, 1e-3f);
+    // Seen from each side, the other comes at it at 4 m/s, and the hit pushes it back.
+    EXPECT_NEAR(left[0].relativeVelocity.x, -4, 1e-3f);
+    EXPECT_NEAR(right[0].relativeVelocity.x, 4, 1e-3f);
+    EXPECT_LT(left[0].impulse.x, -0.1f);
+    EXPECT_NEAR(right[0].impulse.x, -left[0].impulse.x, 1e-5f);
     EXPECT_EQ(a.thisCollider->gameObject()->name, "Left");
     EXPECT_EQ(a.otherCollider->gameObject()->name, "Right");
     // Bouncing apart ends the contact once for each side.
