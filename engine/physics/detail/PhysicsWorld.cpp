@@ -431,14 +431,14 @@ void PhysicsWorld::ApplyRigidSettings(BodyRecord* b, bool force) {
 
 // --- synchronisation -------------------------------------------------------------------------
 
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Sync(bool forStep) {
     if (stepping_) return;
     for (auto& r : colliders_)
         if (r->collider->isTrigger != r->trigger || !r->body) structureDirty_ = true;
     if (structureDirty_) ResolveStructure();
     gravity_ = Physics::gravity;
     for (auto& b : bodies_)
-        if (b->kind == BodyRecord::Kind::Rigid) SyncRigid(b.get(), lastDt_);
+        if (b->kind == BodyRecord::Kind::Rigid) SyncRigid(b.get(), forStep ? lastDt_ : 0);
     for (auto& b : bodies_)
         if (b->kind != BodyRecord::Kind::Rigid) SyncLone(b.get());
 }
@@ -509,6 +509,7 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
     } else {
         EnterWorld(b);
     }
+    if (dt == 0) return; // a query's sync: the step itself is still to come
     if (!b->kinematic && body->isActive()) {
         if (rb->drag > 0)
             body->setLinearVelocity(body->getLinearVelocity() *
@@ -616,7 +617,7 @@ void PhysicsWorld::WriteBack() {
 
 void PhysicsWorld::OnFixedStep(float dt) {
     lastDt_ = dt;
-    Sync();
+    Sync(true);
     stepping_ = true;
     world_->stepSimulation(dt, 0, dt);
     stepping_ = false;

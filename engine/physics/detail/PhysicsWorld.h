@@ -196,8 +196,9 @@ public:
     void AddRigidbody(Rigidbody* rb);
     void RemoveRigidbody(Rigidbody* rb);
 
-    // Brings the world up to date with the components and transforms.
-    void Sync();
+    // Brings the world up to date with the components and transforms; FOR_STEP also applies
+    // drag and notes the poses the step starts from.
+    void Sync(bool forStep = false);
     // Bodies for direct use (velocity, forces); synced first so the body exists.
     btRigidBody* BodyOf(const Rigidbody* rb);
     physics_detail::BodyRecord* RecordOf(const Rigidbody* rb);

@@ -128,7 +128,12 @@ TEST(Rigidbody, DragSlowsABody) {
     auto* rb = ball->GetComponent<Rigidbody>();
     rb->drag = 1;
     rb->SetVelocity({2, 0, 0});
-    t.RunFrames(50);
+    for (int i = 0; i < 50; ++i) {
+        // Queries between steps bring the world up to date but must not slow it again.
+        Physics::Raycast({0, 5, 0}, {0, -1, 0});
+        t.Tick();
+        Physics::SyncTransforms();
+    }
     // (1 - drag * dt) per step for one second.
     EXPECT_NEAR(rb->velocity().x, 2 * std::pow(0.98f, 50.0f), 1e-3f);
 }
