@@ -198,6 +198,7 @@ void Rigidbody::Serialize(PrefabArchive& ar) {
     ar.Field("useGravity", useGravity);
     ar.Field("isKinematic", isKinematic);
     ar.Field("constraints", constraints);
+    ar.Field("sleepThreshold", sleepThreshold);
     if (ar.reading()) {
         bool freeze = false;
         ar.Field("freezeRotation", freeze);

@@ -121,6 +121,7 @@ struct BodyRecord {
     bool kinematic = false, gravity = true;
     uint32_t constraints = 0;
     glm::vec3 gravityApplied{0};
+    float sleepThreshold = -1;
     // Whether the objects that would hear about this body's contacts have behaviours, and the
     // component counts that answer was read at.
     bool listens = false;

@@ -239,3 +239,17 @@ TEST(Rigidbody, MoveRotationTurnsAndTorqueSpins) {
     EXPECT_NEAR(glm::angle(q), 3 * 0.2f, 1e-2f);
     EXPECT_NEAR(std::abs(glm::axis(q).y), 1, 1e-3f);
 }
+
+TEST(Rigidbody, SleepThresholdIsEnergyPerMass) {
+    // A small ball spinning at 1.5 rad/s carries little energy (I/m = 0.004): it may sleep.
+    // A large one spinning as fast carries much more and stays awake.
+    for (float radius : {0.1f, 1.0f}) {
+        TestEngine t(0.02);
+        auto* ball = Ball("Ball", {0, 5, 0}, radius, false);
+        auto* rb = ball->GetComponent<Rigidbody>();
+        rb->angularDrag = 0;
+        rb->SetAngularVelocity({0, 1.5f, 0});
+        t.RunFor(3);
+        EXPECT_EQ(rb->IsSleeping(), radius < 0.5f) << radius;
+    }
+}
