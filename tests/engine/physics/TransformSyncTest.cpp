@@ -61,6 +61,8 @@ TEST(TransformSync, ScalingAnObjectResizesItsColliders) {
     sphere->center = {0, 0.1f, 0};
     sphere->radius = 0.1f;
     top->AddComponent<Rigidbody>()->SetFreezeRotation(true);
+    Events().clear();
+    top->AddComponent<Listener>();
     t.RunFor(1.5);
     EXPECT_NEAR(top->transform()->position().y, 0, 0.005f);
     RaycastHit hit;
@@ -74,6 +76,9 @@ TEST(TransformSync, ScalingAnObjectResizesItsColliders) {
     EXPECT_NEAR(top->transform()->position().y, 0, 0.005f);
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 0.38f, 0.01f);
+    // Growing kept the touch with the floor: no exit, no second enter.
+    EXPECT_EQ(EventsOf("Top", "CollisionEnter").size(), 1u);
+    EXPECT_TRUE(EventsOf("Top", "CollisionExit").empty());
 }
 
 TEST(TransformSync, BodyUnderAMovedParentWritesItsPoseInLocalTerms) {
