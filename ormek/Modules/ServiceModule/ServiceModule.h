@@ -11,7 +11,8 @@
 //   net->Connect("127.0.0.1", 9000);
 //
 // or by deriving from it and overriding DealMessage / NoteSocketConnect / NoteSocketDisconnect
-// (the notices are then called on the socket thread).
+// (the notices are then called on the socket thread, so such a subclass calls StopSockets()
+// first in its destructor: the socket thread must not call it while it is being destroyed).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,8 +51,10 @@ public:
     std::function<void()> OnSocketDisconnect;
 
     ServiceModule();
-    // Stops every socket callback before the module's parts go.
+    // Stops the sockets (StopSockets) before the module's parts go.
     ~ServiceModule() override;
+    // Ends both sockets without notices and waits until no socket callback runs any more.
+    void StopSockets();
 
     using ManagerContorBase<ServiceModule>::Load;
     // Adds the timer, routine, message and TCP components, then loads them.
