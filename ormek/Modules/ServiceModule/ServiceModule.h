@@ -45,8 +45,8 @@ public:
     // Main loop: one received message; JSON is its parsed payload when protoType is Json and
     // the payload parsed, else null.
     std::function<void(const IMessage& msg, const nlohmann::json* json)> OnDealMessage;
-    // Main loop, one frame after the connection was made / ended (or a send found none). Set
-    // them before connecting.
+    // Main loop, at the timer tick after the connection was made / ended (or a send found
+    // none). Set them before connecting.
     std::function<void()> OnSocketConnect;
     std::function<void()> OnSocketDisconnect;
 

@@ -6,6 +6,7 @@
 #include "SocketPeer.h"
 #include "engine/testing/TestEngine.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/ModuleRegistry.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/ServiceModule/DefMessage.h"
 #include "ormek/Modules/ServiceModule/ServiceModuleMessageComp.h"
@@ -245,6 +246,10 @@ TEST_F(ServiceModuleTest, ClosingTheModuleEndsTheConnection) {
     EXPECT_EQ(net->GetTcpComp(), nullptr);
     EXPECT_EQ(net->GetUdpComp(), nullptr);
     ASSERT_TRUE(TickUntil([&] { return disconnects == 1; }));
+}
+
+TEST(ServiceModuleRegistry, CanBeStartedByName) {
+    EXPECT_TRUE(ModuleRegistry::Has("ormek.servicemodule"));
 }
 
 // A game may also derive from the module and override the hooks.
