@@ -23,6 +23,13 @@
 #include "ormek/IModule.h"
 #include "ormek/ModelCompBase.h"
 
+namespace engine {
+class Asset;
+class AssetBundle;
+class GameObject;
+class Transform;
+} // namespace engine
+
 namespace ormek {
 
 class Module_TimerComp;
@@ -85,6 +92,22 @@ public:
     template <class T>
     uint32_t VP(float start, int32_t interval, std::type_identity_t<std::function<void(T)>> handler,
                 T value);
+
+    // Resources through ResourceComp (see Module_ResourceComp); without it the error
+    // "模块未加载 ResourceComp" and an empty result. The templates are defined in
+    // Module_ResourceComp.h.
+    std::shared_ptr<engine::Asset> LoadAsset(const std::string& BundleOrPath,
+                                             const std::string& AssetName);
+    template <class T>
+    std::shared_ptr<T> LoadAsset(const std::string& BundleOrPath, const std::string& AssetName);
+    template <class T>
+    std::vector<std::shared_ptr<T>> LoadAllAsset(const std::string& BundleOrPath,
+                                                 const std::string& AssetName = {});
+    std::shared_ptr<engine::AssetBundle> LoadBundle(const std::string& BundleOrPath);
+    // A copy of the object template OBJECTPATH of BUNDLEORPATH; under PARNT (local position
+    // zero, scale one, no rotation) when given, else at the scene root. nullptr on failure.
+    engine::GameObject* CreateObj(const std::string& BundleOrPath, const std::string& ObjectPath,
+                                  engine::Transform* Parnt = nullptr);
 };
 
 } // namespace ormek

@@ -30,7 +30,9 @@ public:
     virtual void ShowInspector() {}
 };
 
-// A component of the module class C; MyModule is also kept typed.
+// A component of the module class C; MyModule is also kept typed. Its Load needs C complete:
+// a component header that only declares C says `extern template class ModelCompBase<C>;` and
+// the module's .cpp file instantiates it (`template class ModelCompBase<C>;`).
 template <class C> class ModelCompBase : public ModelCompBase<void> {
 public:
     C* MyModule = nullptr;

@@ -16,8 +16,8 @@ std::string MakeBundle(int count, size_t size) {
     AssetBundleWriter w("bench/prefab");
     for (int i = 0; i < count; ++i) {
         std::string name = "P" + std::to_string(i);
-        std::string json = R"({"name": ")" + name + R"(", "tag": ")" + std::string(size, 'x') +
-                           R"("})";
+        std::string json =
+            R"({"name": ")" + name + R"(", "tag": ")" + std::string(size, 'x') + R"("})";
         w.Add(name, "prefab/" + name + ".prefab.json", "Prefab", json);
     }
     return w.Finish();
@@ -35,19 +35,24 @@ void BundleLoadFromMemory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["bundle_bytes"] = double(bytes.size());
 }
-BENCHMARK(BundleLoadFromMemory)->Args({64, 256})->Args({64, 64 << 10})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BundleLoadFromMemory)
+    ->Args({64, 256})
+    ->Args({64, 64 << 10})
+    ->Unit(benchmark::kMicrosecond);
 
 void AssetFirstLoad(benchmark::State& state) {
     Debug::SetStderr(false);
     const int count = int(state.range(0));
     std::string bytes = MakeBundle(count, 256);
     std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back("p" + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        names.push_back("p" + std::to_string(i));
     for (auto _ : state) {
         state.PauseTiming();
         auto b = AssetBundle::LoadFromMemory(bytes, "bench.zyph");
         state.ResumeTiming();
-        for (auto& n : names) benchmark::DoNotOptimize(b->LoadAsset<Prefab>(n).get());
+        for (auto& n : names)
+            benchmark::DoNotOptimize(b->LoadAsset<Prefab>(n).get());
         state.PauseTiming();
         b->Unload(true);
         state.ResumeTiming();
@@ -60,7 +65,8 @@ void AssetCachedLoad(benchmark::State& state) {
     Debug::SetStderr(false);
     auto b = AssetBundle::LoadFromMemory(MakeBundle(64, 256), "bench.zyph");
     b->LoadAllAssets<Prefab>();
-    for (auto _ : state) benchmark::DoNotOptimize(b->LoadAsset<Prefab>("P63").get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b->LoadAsset<Prefab>("P63").get());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AssetCachedLoad);

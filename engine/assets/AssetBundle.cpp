@@ -14,7 +14,8 @@ namespace {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -150,8 +151,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
                                                          std::string* error) {
     namespace bf = bundle_format;
     if (bytes.size() < bf::kHeaderSize) {
-        Fail(error, origin, "not a bundle: " + std::to_string(bytes.size()) +
-                                " bytes is too short for a header");
+        Fail(error, origin,
+             "not a bundle: " + std::to_string(bytes.size()) + " bytes is too short for a header");
         return nullptr;
     }
     bf::Header h;
@@ -165,7 +166,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
     }
     if (h.fileSize != bytes.size()) {
         Fail(error, origin,
-             (bytes.size() < h.fileSize ? "truncated: the header says " : "damaged: the header says ") +
+             (bytes.size() < h.fileSize ? "truncated: the header says "
+                                        : "damaged: the header says ") +
                  std::to_string(h.fileSize) + " bytes, the file has " +
                  std::to_string(bytes.size()));
         return nullptr;
@@ -194,8 +196,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
         return nullptr;
     }
     if (auto other = FindLoaded(b->name_)) {
-        Fail(error, origin, "the bundle '" + b->name_ + "' is already loaded from " +
-                                other->origin());
+        Fail(error, origin,
+             "the bundle '" + b->name_ + "' is already loaded from " + other->origin());
         return nullptr;
     }
     b->origin_ = std::move(origin);
@@ -220,9 +222,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
     if (Engine::CurrentOrNull()) {
         for (auto& e : b->entries_) {
             if (e.kind != SceneAsset::kKind) continue;
-            SceneManager::RegisterScene(
-                e.name, b->bytes_.substr(b->blobStart_ + e.offset, e.size),
-                b->origin_ + ":" + e.path, b->resolver());
+            SceneManager::RegisterScene(e.name, b->bytes_.substr(b->blobStart_ + e.offset, e.size),
+                                        b->origin_ + ":" + e.path, b->resolver());
             b->scenes_.push_back(e.name);
         }
     }
@@ -231,12 +232,14 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
 
 AssetBundle::~AssetBundle() {
     if (loaded_ && Engine::CurrentOrNull())
-        for (auto& s : scenes_) SceneManager::UnregisterScene(s);
+        for (auto& s : scenes_)
+            SceneManager::UnregisterScene(s);
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> names;
-    for (auto& e : entries_) names.push_back(e.name);
+    for (auto& e : entries_)
+        names.push_back(e.name);
     return names;
 }
 
@@ -247,13 +250,16 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
     return paths;
 }
 
-bool AssetBundle::Contains(std::string_view name) const { return !Matching(name).empty(); }
+bool AssetBundle::Contains(std::string_view name) const {
+    return !Matching(name).empty();
+}
 
 std::vector<size_t> AssetBundle::Matching(std::string_view name) const {
     std::string want = Lower(name);
     std::vector<size_t> main, holders;
     auto [a, b] = byKey_.equal_range(want);
-    for (auto it = a; it != b; ++it) main.push_back(it->second);
+    for (auto it = a; it != b; ++it)
+        main.push_back(it->second);
     auto [c, d] = bySubAsset_.equal_range(want);
     for (auto it = c; it != d; ++it)
         if (std::find(main.begin(), main.end(), it->second) == main.end())
@@ -297,8 +303,8 @@ const LoadedAsset* AssetBundle::LoadEntry(size_t i) {
         loaded = {};
     }
     if (!loaded.main) {
-        Debug::LogError(where + ": cannot load the " + e.kind + " asset '" + e.name + "': " +
-                        (error.empty() ? std::string("the loader gave nothing") : error));
+        Debug::LogError(where + ": cannot load the " + e.kind + " asset '" + e.name +
+                        "': " + (error.empty() ? std::string("the loader gave nothing") : error));
         failed_[i] = true;
         return nullptr;
     }
@@ -350,7 +356,8 @@ void AssetBundle::Unload(bool keepLoadedObjects) {
     if (!loaded_) return;
     loaded_ = false;
     if (Engine::CurrentOrNull())
-        for (auto& s : scenes_) SceneManager::UnregisterScene(s);
+        for (auto& s : scenes_)
+            SceneManager::UnregisterScene(s);
     scenes_.clear();
     auto cache = std::move(cache_);
     cache_.clear();
@@ -358,7 +365,8 @@ void AssetBundle::Unload(bool keepLoadedObjects) {
         for (auto& slot : cache) {
             if (!slot) continue;
             ReleaseAsset(slot->main);
-            for (auto& s : slot->subAssets) ReleaseAsset(s);
+            for (auto& s : slot->subAssets)
+                ReleaseAsset(s);
         }
     }
     cache.clear();
@@ -373,8 +381,7 @@ void AssetBundle::Unload(bool keepLoadedObjects) {
 }
 
 AssetResolver AssetBundle::resolver() const {
-    std::weak_ptr<AssetBundle> self =
-        std::const_pointer_cast<AssetBundle>(shared_from_this());
+    std::weak_ptr<AssetBundle> self = std::const_pointer_cast<AssetBundle>(shared_from_this());
     return [self](const std::string& name, const std::string& kind) -> std::shared_ptr<Asset> {
         auto b = self.lock();
         if (!b) return nullptr;
@@ -417,7 +424,8 @@ void AssetBundle::ForgetEverywhere(const Asset* asset) {
         for (auto& slot : b->cache_) {
             if (!slot) continue;
             bool held = slot->main.get() == asset;
-            for (auto& s : slot->subAssets) held = held || s.get() == asset;
+            for (auto& s : slot->subAssets)
+                held = held || s.get() == asset;
             if (held) slot.reset();
         }
     }

@@ -7,11 +7,13 @@ namespace engine::bundle_format {
 
 namespace {
 void Put(std::string& out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
 }
 uint64_t Get(std::string_view in, size_t at, int bytes) {
     uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= uint64_t(uint8_t(in[at + i])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= uint64_t(uint8_t(in[at + i])) << (8 * i);
     return v;
 }
 } // namespace

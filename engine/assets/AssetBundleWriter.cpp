@@ -4,11 +4,11 @@
 
 namespace engine {
 
-void AssetBundleWriter::Add(std::string name, std::string path, std::string kind,
-                            std::string bytes, nlohmann::json meta) {
+void AssetBundleWriter::Add(std::string name, std::string path, std::string kind, std::string bytes,
+                            nlohmann::json meta) {
     if (path.empty()) path = name;
-    Item item{std::move(name), std::move(path), std::move(kind), std::move(meta),
-              blobs_.size(), bytes.size()};
+    Item item{std::move(name), std::move(path), std::move(kind),
+              std::move(meta), blobs_.size(),   bytes.size()};
     blobs_.append(bytes);
     assets_.push_back(std::move(item));
 }

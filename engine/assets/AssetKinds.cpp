@@ -67,8 +67,7 @@ LoadedAsset LoadTable(const AssetSource& src, std::string* error) {
 
 } // namespace
 
-bool AssetKinds::Register(const std::string& kind, AssetKindLoader load,
-                          AssetKindRelease release) {
+bool AssetKinds::Register(const std::string& kind, AssetKindLoader load, AssetKindRelease release) {
     Kinds()[kind] = {std::move(load), std::move(release)};
     return true;
 }
@@ -81,7 +80,8 @@ const AssetKinds::Kind* AssetKinds::Find(const std::string& kind) {
 
 std::vector<std::string> AssetKinds::Names() {
     std::vector<std::string> names;
-    for (auto& [name, kind] : Kinds()) names.push_back(name);
+    for (auto& [name, kind] : Kinds())
+        names.push_back(name);
     return names;
 }
 
@@ -90,7 +90,9 @@ bool TableTypes::Register(const std::string& tableType, TableFactory factory) {
     return true;
 }
 
-void TableTypes::SetSource(TableFactorySource source) { Source() = std::move(source); }
+void TableTypes::SetSource(TableFactorySource source) {
+    Source() = std::move(source);
+}
 
 TableFactory TableTypes::Find(const std::string& tableType) {
     auto& t = Tables();
@@ -101,16 +103,13 @@ TableFactory TableTypes::Find(const std::string& tableType) {
 
 // The kinds the engine core owns. Textures, sprites, fonts and clips register beside their
 // types.
-ENGINE_REGISTER_ASSET_KIND(Prefab::kKind, LoadPrefab,
-                           [](Asset& a) {
+ENGINE_REGISTER_ASSET_KIND(Prefab::kKind, LoadPrefab, [](Asset& a) {
     if (auto* p = dynamic_cast<Prefab*>(&a)) p->data = nullptr;
 });
-ENGINE_REGISTER_ASSET_KIND(SceneAsset::kKind, LoadScene,
-                           [](Asset& a) {
+ENGINE_REGISTER_ASSET_KIND(SceneAsset::kKind, LoadScene, [](Asset& a) {
     if (auto* s = dynamic_cast<SceneAsset*>(&a)) std::string().swap(s->text);
 });
-ENGINE_REGISTER_ASSET_KIND("TextAsset", LoadText,
-                           [](Asset& a) {
+ENGINE_REGISTER_ASSET_KIND("TextAsset", LoadText, [](Asset& a) {
     if (auto* t = dynamic_cast<TextAsset*>(&a)) std::string().swap(t->text);
 });
 ENGINE_REGISTER_ASSET_KIND(DataTable::kKind, LoadTable, [](Asset& a) {

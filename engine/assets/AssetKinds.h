@@ -19,9 +19,10 @@ namespace engine {
 
 // One asset as the bundle index describes it.
 struct BundleAssetEntry {
-    std::string name;  // short name, as LoadAsset finds it ("Player", "a.lua")
-    std::string path;  // path inside the bundle, led by the bundle's name ("prefab/ui/player.prefab.json")
-    std::string kind;  // loader name ("Prefab", "Scene", "TextAsset", "DataTable", ...)
+    std::string name; // short name, as LoadAsset finds it ("Player", "a.lua")
+    std::string
+        path; // path inside the bundle, led by the bundle's name ("prefab/ui/player.prefab.json")
+    std::string kind;    // loader name ("Prefab", "Scene", "TextAsset", "DataTable", ...)
     uint64_t offset = 0; // blob range, relative to the start of the blob area
     uint64_t size = 0;
     nlohmann::json meta = nlohmann::json::object(); // kind-specific settings
@@ -81,9 +82,8 @@ public:
 
 // Builds a table asset of one type from its XML text; nullptr with ERROR set when the text
 // does not make a table.
-using TableFactory = std::function<std::shared_ptr<Asset>(const std::string& name,
-                                                          const std::string& xml,
-                                                          std::string* error)>;
+using TableFactory = std::function<std::shared_ptr<Asset>(
+    const std::string& name, const std::string& xml, std::string* error)>;
 
 // Answers for table types registered elsewhere (the framework keeps its own registry): the
 // factory of a type, or an empty function when it does not know the type either.
@@ -104,11 +104,11 @@ void ReleaseAsset(const std::shared_ptr<Asset>& asset);
 #define ENGINE_ASSET_CONCAT_INNER(a, b) a##b
 #define ENGINE_ASSET_CONCAT(a, b) ENGINE_ASSET_CONCAT_INNER(a, b)
 // At namespace scope in the .cpp of the type.
-#define ENGINE_REGISTER_ASSET_KIND(Kind, ...)                                                  \
-    static const bool ENGINE_ASSET_CONCAT(kRegisteredAssetKind_, __LINE__) =                   \
+#define ENGINE_REGISTER_ASSET_KIND(Kind, ...)                                                      \
+    static const bool ENGINE_ASSET_CONCAT(kRegisteredAssetKind_, __LINE__) =                       \
         ::engine::AssetKinds::Register(Kind, __VA_ARGS__)
-#define ENGINE_REGISTER_TABLE_TYPE(Type, Factory)                                              \
-    static const bool ENGINE_ASSET_CONCAT(kRegisteredTableType_, __LINE__) =                   \
+#define ENGINE_REGISTER_TABLE_TYPE(Type, Factory)                                                  \
+    static const bool ENGINE_ASSET_CONCAT(kRegisteredTableType_, __LINE__) =                       \
         ::engine::TableTypes::Register(Type, Factory)
 
 } // namespace engine

@@ -55,18 +55,21 @@ size_t MemRead(void* out, size_t size, size_t count, void* source) {
 
 int MemSeek(void* source, ogg_int64_t offset, int whence) {
     auto* f = static_cast<MemoryFile*>(source);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(f->at)
-                                                                : int64_t(f->bytes->size());
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? int64_t(f->at)
+                                        : int64_t(f->bytes->size());
     int64_t to = base + offset;
     if (to < 0 || to > int64_t(f->bytes->size())) return -1;
     f->at = size_t(to);
     return 0;
 }
 
-long MemTell(void* source) { return long(static_cast<MemoryFile*>(source)->at); }
+long MemTell(void* source) {
+    return long(static_cast<MemoryFile*>(source)->at);
+}
 
-bool ReadVorbis(const std::vector<uint8_t>& bytes, int* channels, int* frequency,
-                int64_t* frames, std::string* error) {
+bool ReadVorbis(const std::vector<uint8_t>& bytes, int* channels, int* frequency, int64_t* frames,
+                std::string* error) {
     MemoryFile file{&bytes};
     OggVorbis_File vf;
     ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
@@ -148,9 +151,11 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name,
     clip->name = std::move(name);
     auto& out = clip->bytes_;
     out.reserve(44 + dataBytes);
-    for (char c : std::string_view("RIFF")) out.push_back(uint8_t(c));
+    for (char c : std::string_view("RIFF"))
+        out.push_back(uint8_t(c));
     Put32(out, 36 + dataBytes);
-    for (char c : std::string_view("WAVEfmt ")) out.push_back(uint8_t(c));
+    for (char c : std::string_view("WAVEfmt "))
+        out.push_back(uint8_t(c));
     Put32(out, 16);
     Put16(out, 1); // PCM
     Put16(out, uint32_t(channels));
@@ -158,7 +163,8 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name,
     Put32(out, uint32_t(frequency * channels * 2));
     Put16(out, uint32_t(channels * 2));
     Put16(out, 16);
-    for (char c : std::string_view("data")) out.push_back(uint8_t(c));
+    for (char c : std::string_view("data"))
+        out.push_back(uint8_t(c));
     Put32(out, dataBytes);
     for (size_t i = 0; i < frames * size_t(channels); ++i) {
         float s = std::clamp(interleaved[i], -1.0f, 1.0f);

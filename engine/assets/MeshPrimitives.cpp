@@ -47,7 +47,8 @@ void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
             float t = 2 * kPi * float(j) / float(segments);
             float c = std::cos(t), s = std::sin(t);
             if (j == segments) c = 1, s = 0; // the seam shares exact positions
-            glm::vec3 n = glm::normalize(glm::vec3(p.normalRadial * c, p.normalY, p.normalRadial * s));
+            glm::vec3 n =
+                glm::normalize(glm::vec3(p.normalRadial * c, p.normalY, p.normalRadial * s));
             AddVertex(m, {p.radius * c, p.y, p.radius * s}, n, {float(j) / float(segments), v});
         }
     }
@@ -77,12 +78,16 @@ void Cap(Mesh& m, float radius, float y, bool up, int segments) {
     }
     for (int j = 0; j < segments; ++j) {
         uint32_t a = first + uint32_t(j);
-        if (up) AddTriangle(m, centre, a + 1, a);
-        else AddTriangle(m, centre, a, a + 1);
+        if (up)
+            AddTriangle(m, centre, a + 1, a);
+        else
+            AddTriangle(m, centre, a, a + 1);
     }
 }
 
-int AtLeast(int value, int minimum) { return std::max(value, minimum); }
+int AtLeast(int value, int minimum) {
+    return std::max(value, minimum);
+}
 
 } // namespace
 
@@ -226,21 +231,30 @@ std::shared_ptr<Mesh> Quad(float width, float height) {
 }
 
 namespace {
-constexpr std::array<const char*, 9> kNames = {"Box",   "Sphere", "Cylinder", "Cone",  "Disc",
+constexpr std::array<const char*, 9> kNames = {"Box",   "Sphere", "Cylinder", "Cone", "Disc",
                                                "Torus", "Plane",  "Capsule",  "Quad"};
 } // namespace
 
 std::shared_ptr<Mesh> Create(PrimitiveType type) {
     switch (type) {
-    case PrimitiveType::Box: return Box();
-    case PrimitiveType::Sphere: return Sphere();
-    case PrimitiveType::Cylinder: return Cylinder();
-    case PrimitiveType::Cone: return Cone();
-    case PrimitiveType::Disc: return Disc();
-    case PrimitiveType::Torus: return Torus();
-    case PrimitiveType::Plane: return Plane();
-    case PrimitiveType::Capsule: return Capsule();
-    case PrimitiveType::Quad: return Quad();
+    case PrimitiveType::Box:
+        return Box();
+    case PrimitiveType::Sphere:
+        return Sphere();
+    case PrimitiveType::Cylinder:
+        return Cylinder();
+    case PrimitiveType::Cone:
+        return Cone();
+    case PrimitiveType::Disc:
+        return Disc();
+    case PrimitiveType::Torus:
+        return Torus();
+    case PrimitiveType::Plane:
+        return Plane();
+    case PrimitiveType::Capsule:
+        return Capsule();
+    case PrimitiveType::Quad:
+        return Quad();
     }
     return Box();
 }

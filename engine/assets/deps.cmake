@@ -5,3 +5,5 @@ target_link_libraries(engine_assets PRIVATE PkgConfig::ASSETS_AUDIO)
 # Bundle checksums use zlib's CRC-32.
 find_package(ZLIB REQUIRED)
 target_link_libraries(engine_assets PRIVATE ZLIB::ZLIB)
+# Bundle textures decode with the engine's one image decoder (PNG, JPEG), in engine_net.
+target_link_libraries(engine_assets PRIVATE engine_net)

@@ -15,12 +15,15 @@ namespace engine {
 AudioSystem::AudioSystem() = default;
 
 AudioSystem::~AudioSystem() {
-    for (auto& v : voices_) EndVoice(v);
+    for (auto& v : voices_)
+        EndVoice(v);
     voices_.clear();
     device_.reset();
 }
 
-AudioSystem& AudioSystem::Get() { return Engine::Current().EnsureSystem<AudioSystem>(); }
+AudioSystem& AudioSystem::Get() {
+    return Engine::Current().EnsureSystem<AudioSystem>();
+}
 
 AudioSystem* AudioSystem::Find() {
     Engine* e = Engine::CurrentOrNull();
@@ -36,18 +39,24 @@ bool AudioSystem::OpenMixer() {
         return false;
     }
     // Voices that started before the device opened join it where they are.
-    for (auto& v : voices_) StartOnDevice(v);
+    for (auto& v : voices_)
+        StartOnDevice(v);
     return true;
 }
 
 void AudioSystem::CloseDevice() {
-    for (auto& v : voices_) EndVoice(v);
+    for (auto& v : voices_)
+        EndVoice(v);
     device_.reset();
 }
 
-std::string AudioSystem::deviceName() const { return device_ ? device_->name() : "none"; }
+std::string AudioSystem::deviceName() const {
+    return device_ ? device_->name() : "none";
+}
 
-int AudioSystem::deviceVoicesPlaying() const { return device_ ? device_->SoundingCount() : 0; }
+int AudioSystem::deviceVoicesPlaying() const {
+    return device_ ? device_->SoundingCount() : 0;
+}
 
 float AudioSystem::VolumeOf(const Voice& v) const {
     const AudioSource* s = v.owner.get();
@@ -164,7 +173,8 @@ void AudioSystem::OnFrameStart() {
 }
 
 void AudioSystem::OnEndOfFrame() {
-    for (auto& v : voices_) Sync(v);
+    for (auto& v : voices_)
+        Sync(v);
 }
 
 } // namespace engine

@@ -43,6 +43,17 @@ struct InvokeCall {
 
 namespace {
 uint64_t fixedStepCounter = 0;
+
+// Calls CALL on every system in order. A system added during the pass (a callback that makes
+// the first physics object or web request) joins from the next pass: inserting it in order
+// would shift the running one and call that twice.
+template <class F>
+void EachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& call) {
+    std::vector<EngineSystem*> pass;
+    pass.reserve(systems.size());
+    for (auto& s : systems) pass.push_back(s.get());
+    for (EngineSystem* s : pass) call(*s);
+}
 int currentPhase = kUpdatePhase;
 int resumeDepth = 0;
 } // namespace
@@ -107,7 +118,7 @@ void Engine::RequestQuit(int code) {
 
 void Engine::Tick() {
     AdvanceTime();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
+    EachSystem(systems_, [](EngineSystem& s) { s.OnFrameStart(); });
     MainThread::Drain();
 
     RunFixedSteps();
@@ -116,15 +127,15 @@ void Engine::Tick() {
     CallStarted(&Behaviour::Update, "Update");
     ResumeCoroutines(kUpdatePhase);
     RunInvokes();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnUpdate();
+    EachSystem(systems_, [](EngineSystem& s) { s.OnUpdate(); });
 
     CallStarted(&Behaviour::LateUpdate, "LateUpdate");
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateUpdate();
+    EachSystem(systems_, [](EngineSystem& s) { s.OnLateUpdate(); });
 
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    EachSystem(systems_, [](EngineSystem& s) { s.OnRender(); });
 
     ResumeCoroutines(kEndOfFramePhase);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnEndOfFrame();
+    EachSystem(systems_, [](EngineSystem& s) { s.OnEndOfFrame(); });
 
     ProcessDestroyQueue();
     sceneManager_->ProcessLoads(*this);
@@ -152,8 +163,9 @@ void Engine::RunFixedSteps() {
         ++fixedStepCounter;
         RunStarts();
         CallStarted(&Behaviour::FixedUpdate, "FixedUpdate");
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAfterFixedStep();
+        float dt = time_.fixedDeltaTime;
+        EachSystem(systems_, [dt](EngineSystem& s) { s.OnFixedStep(dt); });
+        EachSystem(systems_, [](EngineSystem& s) { s.OnAfterFixedStep(); });
         ResumeCoroutines(kFixedPhase);
         time_.inFixedStep = false;
     }

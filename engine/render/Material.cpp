@@ -39,11 +39,11 @@ std::shared_ptr<Material> Material::Default() {
 }
 
 void PrefabValue<std::shared_ptr<Material>>::Read(const nlohmann::json& j,
-                                                 std::shared_ptr<Material>& v,
-                                                 PrefabArchive& ar) {
+                                                  std::shared_ptr<Material>& v, PrefabArchive& ar) {
     // A name or an {"asset": ...} reference (or a clone's table entry) is a shared material;
     // any other object describes one inline.
-    bool reference = j.is_string() || (j.is_object() && (j.contains("asset") || j.contains("table")));
+    bool reference =
+        j.is_string() || (j.is_object() && (j.contains("asset") || j.contains("table")));
     if (reference) {
         auto a = prefab_detail::ReadAsset(j, Material::kKind, ar);
         v = std::dynamic_pointer_cast<Material>(a);
@@ -60,8 +60,8 @@ void PrefabValue<std::shared_ptr<Material>>::Read(const nlohmann::json& j,
 }
 
 void PrefabValue<std::shared_ptr<Material>>::Write(nlohmann::json& j,
-                                                  const std::shared_ptr<Material>& v,
-                                                  PrefabArchive& ar) {
+                                                   const std::shared_ptr<Material>& v,
+                                                   PrefabArchive& ar) {
     if (!v) {
         j = nullptr;
         return;

@@ -29,6 +29,11 @@ Mesh* MeshRenderer::mesh() const {
     return f ? f->mesh.get() : nullptr;
 }
 
+std::shared_ptr<Mesh> MeshRenderer::sharedMesh() const {
+    auto* f = GetComponent<MeshFilter>();
+    return f ? f->mesh : nullptr;
+}
+
 void MeshRenderer::Serialize(PrefabArchive& ar) {
     Behaviour::Serialize(ar);
     ar.Field("material", sharedMaterial);

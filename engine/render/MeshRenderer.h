@@ -25,6 +25,7 @@ public:
     const Material& drawMaterial() const;
     // The mesh of the MeshFilter on the same object (null when none).
     Mesh* mesh() const;
+    std::shared_ptr<Mesh> sharedMesh() const;
 
     void Serialize(PrefabArchive& archive) override;
     void OnEnable() override;

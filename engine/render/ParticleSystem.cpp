@@ -37,10 +37,13 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) Clear();
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) EmitOne();
+    for (int i = 0; i < count; ++i)
+        EmitOne();
 }
 
 void ParticleSystem::StartCycle() {
@@ -146,8 +149,10 @@ void ParticleSystem::Update() {
     bool wasAlive = IsAlive();
     Simulate(Time::deltaTime());
     if (wasAlive && !IsAlive() && gameObject()) {
-        if (stopAction == ParticleStopAction::Destroy) Destroy(gameObject());
-        else if (stopAction == ParticleStopAction::Disable) gameObject()->SetActive(false);
+        if (stopAction == ParticleStopAction::Destroy)
+            Destroy(gameObject());
+        else if (stopAction == ParticleStopAction::Disable)
+            gameObject()->SetActive(false);
     }
 }
 
@@ -157,8 +162,10 @@ void ParticleSystem::OnEnable() {
     // Plays from Start (or at once when enabled again later), after the prefab has set the
     // properties.
     if (playOnAwake) {
-        if (started()) Play();
-        else playRequested_ = true;
+        if (started())
+            Play();
+        else
+            playRequested_ = true;
     }
 }
 

@@ -20,15 +20,31 @@ template <class T> void RemoveFrom(T* item) {
 }
 } // namespace
 
-void RenderRegistry::Add(MeshRenderer* r) { AddTo(r); }
-void RenderRegistry::Remove(MeshRenderer* r) { RemoveFrom(r); }
-void RenderRegistry::Add(Light* l) { AddTo(l); }
-void RenderRegistry::Remove(Light* l) { RemoveFrom(l); }
-void RenderRegistry::Add(ParticleSystem* p) { AddTo(p); }
-void RenderRegistry::Remove(ParticleSystem* p) { RemoveFrom(p); }
+void RenderRegistry::Add(MeshRenderer* r) {
+    AddTo(r);
+}
+void RenderRegistry::Remove(MeshRenderer* r) {
+    RemoveFrom(r);
+}
+void RenderRegistry::Add(Light* l) {
+    AddTo(l);
+}
+void RenderRegistry::Remove(Light* l) {
+    RemoveFrom(l);
+}
+void RenderRegistry::Add(ParticleSystem* p) {
+    AddTo(p);
+}
+void RenderRegistry::Remove(ParticleSystem* p) {
+    RemoveFrom(p);
+}
 
-const std::vector<MeshRenderer*>& RenderRegistry::meshRenderers() { return List<MeshRenderer>(); }
-const std::vector<Light*>& RenderRegistry::lights() { return List<Light>(); }
+const std::vector<MeshRenderer*>& RenderRegistry::meshRenderers() {
+    return List<MeshRenderer>();
+}
+const std::vector<Light*>& RenderRegistry::lights() {
+    return List<Light>();
+}
 const std::vector<ParticleSystem*>& RenderRegistry::particleSystems() {
     return List<ParticleSystem>();
 }

@@ -17,7 +17,9 @@ struct RgbaImage {
     RgbaImage(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0) {}
 
     bool empty() const { return width <= 0 || height <= 0; }
-    uint8_t* At(int x, int y) { return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+    uint8_t* At(int x, int y) {
+        return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    }
     const uint8_t* At(int x, int y) const {
         return pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
     }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/testing/TestEngine.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/ModuleRegistry.h"
@@ -286,4 +287,24 @@ TEST(Manager_ManagerModel, ModulesSurviveSceneLoads) {
     int before = module->updates;
     t.Tick();
     EXPECT_EQ(module->updates, before + 1);
+}
+
+// A BackCall runs at the end of a frame; a module it starts loads at once and starts at the
+// end of the next frame (the way the second start-up phase follows the resource module).
+TEST(Manager_ManagerModel, ModuleStartedFromABackCallStartsAtTheEndOfTheNextFrame) {
+    engine::TestEngine t;
+    Probe<2>* second = nullptr;
+    int backCallFrame = 0;
+    Root().StartModule<Probe<1>>([&](Probe<1>*) {
+        backCallFrame = engine::Time::frameCount();
+        second = Root().StartModule<Probe<2>>();
+    });
+    t.Tick();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(backCallFrame, 1);
+    EXPECT_EQ(second->State, ModelBaseState::LoadEnd);
+    t.Tick();
+    EXPECT_EQ(second->State, ModelBaseState::Start);
+    EXPECT_EQ(second->updates, 0);
+    EXPECT_EQ(TableNames(), (std::vector<std::string>{"Probe<1>", "Probe<2>"}));
 }

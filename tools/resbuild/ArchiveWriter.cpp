@@ -130,11 +130,10 @@ bool ArchiveWriter::AddFile(const std::string& name, std::string bytes, std::str
     auto index = zip_uint64_t(i);
     if (zip_file_set_mtime(impl_->zip, index, impl_->mtime, 0) < 0 ||
         zip_set_file_compression(impl_->zip, index, ZIP_CM_DEFLATE, 9) < 0 ||
-        (!impl_->password.empty() &&
-         zip_file_set_encryption(impl_->zip, index, ZIP_EM_TRAD_PKWARE,
-                                 impl_->password.c_str()) < 0))
-        return Fail(error, impl_->path + ": cannot set up " + name + ": " +
-                               zip_strerror(impl_->zip));
+        (!impl_->password.empty() && zip_file_set_encryption(impl_->zip, index, ZIP_EM_TRAD_PKWARE,
+                                                             impl_->password.c_str()) < 0))
+        return Fail(error,
+                    impl_->path + ": cannot set up " + name + ": " + zip_strerror(impl_->zip));
     return true;
 }
 
@@ -151,7 +150,8 @@ bool ArchiveWriter::Close(std::string* error) {
     impl_->buffers.clear();
     std::error_code ec;
     std::filesystem::rename(impl_->tmp, impl_->path, ec);
-    if (ec) return Fail(error, impl_->path + ": cannot move the archive into place: " + ec.message());
+    if (ec)
+        return Fail(error, impl_->path + ": cannot move the archive into place: " + ec.message());
     return true;
 }
 

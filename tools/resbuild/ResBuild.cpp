@@ -31,7 +31,8 @@ constexpr const char* kGeneratorSuffix = ".gen.json";
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -86,18 +87,21 @@ nlohmann::json FloatNumber(float value) {
 // system's listing order.
 std::vector<fs::path> SortedEntries(const fs::path& dir) {
     std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path());
+    for (auto& e : fs::directory_iterator(dir))
+        out.push_back(e.path());
     std::sort(out.begin(), out.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
     return out;
 }
 
-bool Hidden(const fs::path& p) { return p.filename().string().starts_with('.'); }
+bool Hidden(const fs::path& p) {
+    return p.filename().string().starts_with('.');
+}
 
 struct PendingAsset {
     std::string name, rel, kind, bytes; // rel: path inside the bundle folder
     nlohmann::json meta = nlohmann::json::object();
-    std::string source;                 // content file, for messages
+    std::string source; // content file, for messages
 };
 
 // How a content file becomes an asset: its kind, its name, the path it is stored under.
@@ -111,6 +115,7 @@ const Rule kRules[] = {
     {".prefab.json", "Prefab", false, ""},
     {".scene.json", "Scene", false, ""},
     {".spritelib.json", "SpriteLibrary", false, ""},
+    {".font.json", "Font", false, ""},
     {".xml", "DataTable", false, ""},
     {".lua", "TextAsset", true, ".txt"},
     {".proto", "TextAsset", true, ".txt"},
@@ -124,8 +129,6 @@ const Rule kRules[] = {
     {".wav", "AudioClip", false, ""},
     {".ogg", "AudioClip", false, ""},
     {".mp3", "AudioClip", false, ""},
-    {".ttf", "Font", false, ""},
-    {".otf", "Font", false, ""},
 };
 
 const Rule* FindRule(const std::string& fileName) {
@@ -140,7 +143,7 @@ const Rule* FindRule(const std::string& fileName) {
 // player's start.
 bool Validate(const std::string& kind, const std::string& bytes, const fs::path& where,
               std::string* error) {
-    if (kind == "Prefab" || kind == "Scene" || kind == "SpriteLibrary") {
+    if (kind == "Prefab" || kind == "Scene" || kind == "SpriteLibrary" || kind == "Font") {
         nlohmann::json doc;
         if (!ParseJson(bytes, where, doc, error)) return false;
         if (!doc.is_object()) return Fail(error, where.string() + ": expected a JSON object");
@@ -175,8 +178,8 @@ bool CollectFile(const fs::path& file, const std::string& rel, std::vector<Pendi
         if (!(*gen)(in, made, &why)) return Fail(error, file.string() + ": " + why);
         for (auto& g : made) {
             if (!Validate(g.kind, g.bytes, file, error)) return false;
-            out.push_back({g.name, dir + g.file, g.kind, std::move(g.bytes), g.meta,
-                           file.string()});
+            out.push_back(
+                {g.name, dir + g.file, g.kind, std::move(g.bytes), g.meta, file.string()});
         }
         return true;
     }
@@ -195,10 +198,18 @@ bool CollectFile(const fs::path& file, const std::string& rel, std::vector<Pendi
     if (fs::exists(sidecar)) {
         std::string text;
         nlohmann::json meta;
-        if (!ReadFile(sidecar, text, error) || !ParseJson(text, sidecar, meta, error))
-            return false;
+        if (!ReadFile(sidecar, text, error) || !ParseJson(text, sidecar, meta, error)) return false;
         if (!meta.is_object()) return Fail(error, sidecar.string() + ": expected a JSON object");
         a.meta.update(meta);
+    }
+    // Sprites cut from a picture are named in the index, so they are found without decoding
+    // every picture of the bundle.
+    if (auto sprites = a.meta.find("sprites");
+        sprites != a.meta.end() && sprites->is_array() && !a.meta.contains("subAssets")) {
+        nlohmann::json names = nlohmann::json::array();
+        for (auto& sp : *sprites)
+            if (sp.is_object() && sp.contains("name")) names.push_back(sp["name"]);
+        a.meta["subAssets"] = names;
     }
     out.push_back(std::move(a));
     return true;
@@ -217,7 +228,8 @@ bool CollectFolder(const fs::path& root, const fs::path& dir, std::vector<Pendin
         // A sidecar travels with the file it describes.
         std::string name = p.filename().string();
         if (EndsWith(Lower(name), kSidecarSuffix)) {
-            fs::path described = p.string().substr(0, p.string().size() - std::strlen(kSidecarSuffix));
+            fs::path described =
+                p.string().substr(0, p.string().size() - std::strlen(kSidecarSuffix));
             if (!fs::exists(described))
                 return Fail(error, p.string() + ": describes a file that does not exist");
             continue;
@@ -251,8 +263,8 @@ bool PlanBundle(const fs::path& folder, const std::string& model, BundlePlan& pl
         if (deps != m.end())
             for (auto& d : *deps) {
                 if (!d.is_string() || d.get<std::string>().find('/') == std::string::npos)
-                    return Fail(error, manifest.string() +
-                                           ": a dependency is written \"Model/Bundle\"");
+                    return Fail(error,
+                                manifest.string() + ": a dependency is written \"Model/Bundle\"");
                 std::string id = NormaliseDependency(d.get<std::string>());
                 if (id == plan.id)
                     return Fail(error, manifest.string() + ": a bundle cannot depend on itself");
@@ -287,7 +299,8 @@ bool CheckDependencies(const std::map<std::string, BundlePlan>& plans, std::stri
             chain.push_back(id);
             if (state[id] == 1) {
                 std::string text;
-                for (auto& c : chain) text += (text.empty() ? "" : " -> ") + c;
+                for (auto& c : chain)
+                    text += (text.empty() ? "" : " -> ") + c;
                 return Fail(error, "dependency cycle: " + text);
             }
             state[id] = 1;
@@ -319,7 +332,8 @@ bool PrepareOut(const fs::path& out, std::string* error) {
             return Fail(error, out.string() +
                                    ": not empty and not an earlier resource build output; "
                                    "refusing to clear it");
-        for (auto& e : fs::directory_iterator(out)) fs::remove_all(e.path(), ec);
+        for (auto& e : fs::directory_iterator(out))
+            fs::remove_all(e.path(), ec);
         if (ec) return Fail(error, out.string() + ": cannot clear: " + ec.message());
     }
     fs::create_directories(out, ec);
@@ -327,7 +341,9 @@ bool PrepareOut(const fs::path& out, std::string* error) {
     return true;
 }
 
-std::string Dump(const nlohmann::json& j) { return j.dump(2) + "\n"; }
+std::string Dump(const nlohmann::json& j) {
+    return j.dump(2) + "\n";
+}
 
 } // namespace
 
@@ -342,7 +358,9 @@ std::string NormaliseDependency(std::string_view dependency) {
     return id;
 }
 
-float SizeUnits(uint64_t bytes) { return float(bytes) / 1204.0f; }
+float SizeUnits(uint64_t bytes) {
+    return float(bytes) / 1204.0f;
+}
 
 double VersionNumber(std::string_view text) {
     double v = 0;
@@ -386,7 +404,8 @@ bool Build(const Options& options, Result* result, std::string* error) {
     nlohmann::json appResInfo = nlohmann::json::object();
     for (auto& [id, plan] : plans) {
         engine::AssetBundleWriter w(plan.model + "/" + plan.bundle);
-        for (auto& d : plan.dependencies) w.AddDependency(d);
+        for (auto& d : plan.dependencies)
+            w.AddDependency(d);
         BuiltBundle built;
         for (auto& a : plan.assets) {
             w.Add(a.name, plan.bundle + "/" + a.rel, a.kind, std::move(a.bytes), a.meta);
@@ -434,9 +453,10 @@ bool Build(const Options& options, Result* result, std::string* error) {
 
     if (!options.archivePath.empty()) {
         ArchiveWriter zip;
+        // The version file goes last: an unpack that stops half-way leaves the folder without
+        // the new version, so the next start unpacks again.
         if (!zip.Open(options.archivePath, options.password, error) ||
-            !zip.AddFile("AssetInfo.json", assetInfoText, error) ||
-            !zip.AddFile("VersionInfo.json", versionText, error))
+            !zip.AddFile("AssetInfo.json", assetInfoText, error))
             return false;
         std::string folder;
         for (auto& b : res.bundles) {
@@ -448,7 +468,7 @@ bool Build(const Options& options, Result* result, std::string* error) {
             if (!ReadFile(b.file, bytes, error) || !zip.AddFile(b.id, std::move(bytes), error))
                 return false;
         }
-        if (!zip.Close(error)) return false;
+        if (!zip.AddFile("VersionInfo.json", versionText, error) || !zip.Close(error)) return false;
     }
     if (result) *result = std::move(res);
     return true;

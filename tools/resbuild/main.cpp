@@ -1,6 +1,7 @@
 // tuoluo-resbuild: packs content/ into bundles, the asset list, the version file and Res.zip.
 //
-//   tuoluo-resbuild --content content --out build/resbuild [--archive build/StreamingAssets/Res.zip]
+//   tuoluo-resbuild --content content --out build/resbuild [--archive
+//   build/StreamingAssets/Res.zip]
 //
 // The archive password is the setting "archive.password" (settings file, or the environment
 // variable TUOLUO_ARCHIVE_PASSWORD); it never appears on the command line, where other users
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
     app.add_option("--archive", options.archivePath,
                    "Archive to write (default: <streaming assets>/Res.zip)");
     app.add_flag("--no-archive", noArchive, "Write the bundles only");
-    app.add_option("--settings", settings,
-                   "Settings file with \"archive.password\" (default: <content>/App/settings.json)");
+    app.add_option(
+        "--settings", settings,
+        "Settings file with \"archive.password\" (default: <content>/App/settings.json)");
     app.add_option("--app-version", options.appVersion,
                    "Application version for \"ProVersion\" (default: this build's version)");
     try {
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(settings) && !engine::Settings::Load(settings)) return 2;
     options.password = engine::Settings::Get("archive.password", "tekoru5mz");
     if (options.appVersion.empty()) options.appVersion = engine::Application::version();
-    if (noArchive) options.archivePath.clear();
+    if (noArchive)
+        options.archivePath.clear();
     else if (options.archivePath.empty())
         options.archivePath = engine::Application::streamingAssetsPath() + "/Res.zip";
 

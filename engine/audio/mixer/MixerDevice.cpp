@@ -20,7 +20,8 @@ public:
     }
     ~MixerDevice() override {
         Mix_HaltChannel(-1);
-        for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
+        for (auto& [clip, entry] : chunks_)
+            Mix_FreeChunk(entry.chunk);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -49,8 +50,10 @@ public:
 
     void SetPaused(int channel, bool paused) override {
         if (!Owns(channel)) return;
-        if (paused) Mix_Pause(channel);
-        else Mix_Resume(channel);
+        if (paused)
+            Mix_Pause(channel);
+        else
+            Mix_Resume(channel);
     }
 
     void SetVolume(int channel, float volume) override {
@@ -63,7 +66,8 @@ public:
 
     int SoundingCount() const override {
         int n = 0;
-        for (size_t c = 0; c < owned_.size(); ++c) n += IsSounding(int(c)) ? 1 : 0;
+        for (size_t c = 0; c < owned_.size(); ++c)
+            n += IsSounding(int(c)) ? 1 : 0;
         return n;
     }
 

@@ -62,7 +62,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string EncodeUtf8(std::u32string_view s) {
     std::string out;
     out.reserve(s.size());
-    for (char32_t c : s) AppendUtf8(out, c);
+    for (char32_t c : s)
+        AppendUtf8(out, c);
     return out;
 }
 

@@ -18,7 +18,7 @@
 namespace engine {
 
 bool TextRequest::operator==(const TextRequest& o) const {
-    return text == o.text && fontSize == o.fontSize && color == o.color && bold == o.bold &&
+    return text == o.text && spans == o.spans && fontSize == o.fontSize && color == o.color && bold == o.bold &&
            italic == o.italic && richText == o.richText && align == o.align &&
            wrapWidth == o.wrapWidth && lineSpacing == o.lineSpacing && fontData == o.fontData;
 }
@@ -57,7 +57,9 @@ bool NoBreakBefore(char32_t c) {
     return kClosing.find(c) != std::u32string::npos;
 }
 
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // The HarfBuzz script tag of a character, or nullptr for characters of every script.
 const char* ScriptOf(char32_t c) {
@@ -131,10 +133,12 @@ struct TextRasterizer::Impl {
     std::vector<Face> chains[4]; // regular, bold, italic, bold italic
     std::map<std::tuple<int, int, int>, TTF_Font*> open;
     std::map<const std::vector<uint8_t>*, int> dataFiles;
+    std::map<std::tuple<int, int, int>, float> advances;
     int missing = 0;
 
     ~Impl() {
-        for (auto& [key, font] : open) TTF_CloseFont(font);
+        for (auto& [key, font] : open)
+            TTF_CloseFont(font);
         if (ttfStarted) TTF_Quit();
     }
 
@@ -196,8 +200,10 @@ struct TextRasterizer::Impl {
                     file = Find(f.files[1]);
                     if (file >= 0) synthetic = TTF_STYLE_ITALIC;
                 }
-                if (file < 0) file = regular;
-                else if (synthetic == want) synthetic = TTF_STYLE_NORMAL;
+                if (file < 0)
+                    file = regular;
+                else if (synthetic == want)
+                    synthetic = TTF_STYLE_NORMAL;
                 chains[style].push_back({file, synthetic});
             }
         }
@@ -216,8 +222,7 @@ struct TextRasterizer::Impl {
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
         TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
         if (!font) {
-            Debug::LogError("Cannot open font " + files[size_t(file)].path + ": " +
-                            TTF_GetError());
+            Debug::LogError("Cannot open font " + files[size_t(file)].path + ": " + TTF_GetError());
         } else {
             TTF_SetFontStyle(font, style);
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
@@ -256,8 +261,20 @@ struct TextRasterizer::Impl {
     // Lays out the paragraphs of R into lines of runs.
     std::vector<LaidLine> Layout(const TextRequest& r) {
         missing = 0;
-        std::vector<Span> spans = text::ParseRichText(r.text, r.richText, r.color, r.bold,
-                                                      r.italic);
+        std::vector<Span> spans;
+        if (r.spans.empty()) {
+            spans = text::ParseRichText(r.text, r.richText, r.color, r.bold, r.italic);
+        } else {
+            for (auto& in : r.spans) {
+                Span s;
+                s.text = text::DecodeUtf8(in.text);
+                s.color = in.color;
+                s.size = in.size;
+                s.bold = in.bold;
+                s.italic = in.italic;
+                spans.push_back(std::move(s));
+            }
+        }
         std::vector<std::vector<Face>> spanChains;
         std::vector<int> spanSizes;
         for (auto& s : spans) {
@@ -323,14 +340,18 @@ struct TextRasterizer::Impl {
         const char* last = nullptr;
         for (auto& c : cells) {
             c.script = ScriptOf(c.c);
-            if (!c.script) c.script = last;
-            else last = c.script;
+            if (!c.script)
+                c.script = last;
+            else
+                last = c.script;
         }
         // Leading characters of every script take the first real script after them.
         const char* next = "Latn";
         for (size_t i = cells.size(); i-- > 0;) {
-            if (cells[i].script) next = cells[i].script;
-            else cells[i].script = next;
+            if (cells[i].script)
+                next = cells[i].script;
+            else
+                cells[i].script = next;
         }
     }
 
@@ -348,7 +369,8 @@ struct TextRasterizer::Impl {
                 ++j;
             const Face& face = chains[size_t(cells[i].span)][size_t(cells[i].face)];
             Run run;
-            for (size_t k = i; k < j; ++k) text::AppendUtf8(run.utf8, cells[k].c);
+            for (size_t k = i; k < j; ++k)
+                text::AppendUtf8(run.utf8, cells[k].c);
             run.font = Open(face.file, sizes[size_t(cells[i].span)], face.synthetic);
             run.script = cells[i].script;
             run.color = spans[size_t(cells[i].span)].color;
@@ -368,29 +390,29 @@ struct TextRasterizer::Impl {
                 const std::vector<Span>& spans, const std::vector<std::vector<Face>>& chains,
                 const std::vector<int>& sizes) {
         int w = 0;
-        for (auto& run : RunsOf(cells, from, to, spans, chains, sizes)) w += run.width;
+        for (auto& run : RunsOf(cells, from, to, spans, chains, sizes))
+            w += run.width;
         return w;
     }
 
     // Line ranges of a paragraph: greedy filling at spaces and between CJK characters.
-    std::vector<std::pair<size_t, size_t>> Wrap(const std::vector<Cell>& cells,
-                                                const TextRequest& r,
-                                                const std::vector<Span>& spans,
-                                                const std::vector<std::vector<Face>>& chains,
-                                                const std::vector<int>& sizes) {
+    std::vector<std::pair<size_t, size_t>>
+    Wrap(const std::vector<Cell>& cells, const TextRequest& r, const std::vector<Span>& spans,
+         const std::vector<std::vector<Face>>& chains, const std::vector<int>& sizes) {
         if (r.wrapWidth <= 0 || cells.empty()) return {{0, cells.size()}};
         // Break opportunities: before index i.
         std::vector<size_t> breaks;
         for (size_t i = 1; i < cells.size(); ++i) {
             char32_t a = cells[i - 1].c, b = cells[i].c;
             bool afterSpace = IsSpace(a) && !IsSpace(b);
-            bool cjk = (IsCjk(a) || IsCjk(b)) && !NoBreakBefore(b) && !IsSpace(b) &&
-                       !JoinsPrevious(b);
+            bool cjk =
+                (IsCjk(a) || IsCjk(b)) && !NoBreakBefore(b) && !IsSpace(b) && !JoinsPrevious(b);
             if (afterSpace || cjk) breaks.push_back(i);
         }
         breaks.push_back(cells.size());
         auto trimmed = [&](size_t from, size_t to) {
-            while (to > from && IsSpace(cells[to - 1].c)) --to;
+            while (to > from && IsSpace(cells[to - 1].c))
+                --to;
             return to;
         };
         std::vector<std::pair<size_t, size_t>> out;
@@ -482,11 +504,15 @@ struct TextRasterizer::Impl {
         int top = 0;
         for (auto& line : lines) {
             int x = 0;
-            if (align == TextAlign::Center) x = (image.width - line.width) / 2;
-            else if (align == TextAlign::Right) x = image.width - line.width;
+            if (align == TextAlign::Center)
+                x = (image.width - line.width) / 2;
+            else if (align == TextAlign::Right)
+                x = image.width - line.width;
             int baseline = top + Baseline(line);
             for (auto& run : line.runs) {
-                auto to = [](float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+                auto to = [](float v) {
+                    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+                };
                 SDL_Color fg{to(run.color.r), to(run.color.g), to(run.color.b), 255};
                 TTF_SetFontScriptName(run.font, run.script);
                 SDL_Surface* s = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), fg);
@@ -534,11 +560,49 @@ TextMetrics TextRasterizer::Measure(const TextRequest& request) {
     return impl_->MetricsOf(impl_->Layout(request));
 }
 
+float TextRasterizer::Advance(char32_t c, int size, bool bold, bool italic) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Init() || size <= 0) return 0;
+    int style = (bold ? 1 : 0) | (italic ? 2 : 0);
+    auto key = std::make_tuple(int(c), size, style);
+    auto it = impl_->advances.find(key);
+    if (it != impl_->advances.end()) return it->second;
+    float advance = 0;
+    if (!JoinsPrevious(c)) {
+        for (auto& face : impl_->chains[style]) {
+            if (!impl_->Provides(face, c)) continue;
+            TTF_Font* font = impl_->Open(face.file, size, face.synthetic);
+            int adv = 0;
+            if (font &&
+                TTF_GlyphMetrics32(font, Uint32(c), nullptr, nullptr, nullptr, nullptr, &adv) == 0)
+                advance = float(adv);
+            break;
+        }
+    }
+    impl_->advances[key] = advance;
+    return advance;
+}
+
+float TextRasterizer::LineHeight(int size) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Init() || size <= 0) return 0;
+    TTF_Font* f = impl_->Open(impl_->chains[0][0].file, size, TTF_STYLE_NORMAL);
+    return f ? float(TTF_FontLineSkip(f)) : float(size);
+}
+
+float TextRasterizer::Ascent(int size) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->Init() || size <= 0) return 0;
+    TTF_Font* f = impl_->Open(impl_->chains[0][0].file, size, TTF_STYLE_NORMAL);
+    return f ? float(TTF_FontAscent(f)) : float(size);
+}
+
 std::vector<std::string> TextRasterizer::fontFiles() {
     std::lock_guard lock(impl_->mutex);
     std::vector<std::string> out;
     if (!impl_->Init()) return out;
-    for (auto& f : impl_->chains[0]) out.push_back(impl_->files[size_t(f.file)].path);
+    for (auto& f : impl_->chains[0])
+        out.push_back(impl_->files[size_t(f.file)].path);
     return out;
 }
 

@@ -21,9 +21,21 @@ namespace engine {
 
 enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
+// A piece of text with its own look, for callers that parsed the tags themselves.
+struct TextSpan {
+    std::string text;
+    Color color = Color::white();
+    int size = 0; // pixels; 0 = the request's fontSize
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const TextSpan& o) const = default;
+};
+
 struct TextRequest {
     std::string text;
-    int fontSize = 36;           // pixels per em
+    // When not empty, drawn instead of `text` (no tags are read from them).
+    std::vector<TextSpan> spans;
+    int fontSize = 36;            // pixels per em
     Color color = Color::white(); // outside colour tags
     bool bold = false;
     bool italic = false;
@@ -38,11 +50,11 @@ struct TextRequest {
 };
 
 struct TextMetrics {
-    glm::ivec2 size{0, 0};   // of the image
+    glm::ivec2 size{0, 0}; // of the image
     int lineCount = 0;
-    int lineHeight = 0;       // distance between baselines
-    int firstBaseline = 0;    // from the top of the image
-    int missingGlyphs = 0;    // characters no font of the chain has
+    int lineHeight = 0;    // distance between baselines
+    int firstBaseline = 0; // from the top of the image
+    int missingGlyphs = 0; // characters no font of the chain has
 };
 
 class TextRasterizer {
@@ -61,6 +73,11 @@ public:
     TextMetrics Measure(const TextRequest& request);
     // Font files of the regular fallback chain, in the order tried.
     std::vector<std::string> fontFiles();
+
+    // Per-character metrics for layout code that measures glyph by glyph (pixels).
+    float Advance(char32_t c, int size, bool bold, bool italic);
+    float LineHeight(int size);
+    float Ascent(int size);
 
 private:
     struct Impl;

@@ -5,6 +5,7 @@
 
 namespace ormek {
 
+template class ModelCompBase<CoroutineModule>;
 ORMEK_REGISTER_MODULE(ormek::CoroutineModule);
 
 void CoroutineModule::Load(const Args& agr) {

@@ -9,6 +9,7 @@
 namespace ormek {
 
 class CoroutineModule;
+extern template class ModelCompBase<CoroutineModule>;
 
 class CoroutineModuleDataComp : public ModelCompBase<CoroutineModule> {
 public:

@@ -4,6 +4,7 @@
 
 namespace ormek {
 
+template class ModelCompBase<EventModule>;
 ORMEK_REGISTER_MODULE(ormek::EventModule);
 
 void EventModule::Load(const Args& agr) {

@@ -12,6 +12,7 @@
 namespace ormek {
 
 class EventModule;
+extern template class ModelCompBase<EventModule>;
 
 class EventModuleDataComp : public ModelCompBase<EventModule> {
 public:

@@ -3,8 +3,9 @@
 // (index 0 holds a placeholder), so the children of i are 2i and 2i+1 and its parent i / 2.
 //
 // Order: a parent is "higher" than or equal to its children, where IsHigher(p1, p2) means
-// p1 <= p2, so the smallest priority is at the head. Because IsHigher includes equality, of
-// two equal priorities the one enqueued later is dequeued first.
+// p1 <= p2, so the smallest priority is at the head. Because IsHigher includes equality, a new
+// node rises above an equal parent (of two equal entries alone, the later leaves first) and a
+// sinking node passes an equal child, so among more equal entries the heap's shape decides.
 //
 // V should be a handle that can be empty (a pointer, shared_ptr, optional): an empty V{} is
 // what Dequeue, Peek, Remove and FindByPriority give when there is nothing.
@@ -39,7 +40,8 @@ public:
     int Count() const { return size; }
 
     void Enqueue(K key, V value, P priority) {
-        V oldHead = size > 0 ? heap[1].Value : V{};
+        bool watched = !FirstElementChanged.Empty();
+        V oldHead = watched && size > 0 ? heap[1].Value : V{};
         ++size;
         if (size == int(heap.size())) heap.push_back(placeHolder);
         int pos = size;
@@ -50,7 +52,7 @@ public:
             pos = parent;
         }
         heap[pos] = HeapNode{std::move(key), std::move(value), std::move(priority)};
-        RaiseHeadChanged(oldHead, heap[1].Value);
+        if (watched) RaiseHeadChanged(oldHead, heap[1].Value);
     }
 
     // The head value, removed; empty when the queue is empty.
@@ -58,21 +60,24 @@ public:
         V result{};
         if (size >= 1) {
             result = std::move(heap[1].Value);
-            if (size > 1) heap[1] = std::move(heap[size]);
+            HeapNode last = std::move(heap[size]);
             heap[size] = placeHolder;
             --size;
-            Heapify(1);
+            if (size > 0) SiftDown(1, std::move(last));
         }
-        RaiseHeadChanged(V{}, size > 0 ? heap[1].Value : V{});
+        if (!FirstElementChanged.Empty()) RaiseHeadChanged(V{}, size > 0 ? heap[1].Value : V{});
         return result;
     }
 
     V Peek() const { return size > 0 ? heap[1].Value : V{}; }
+    // The head's priority; only when Count() > 0.
+    const P& HeadPriority() const { return heap[1].Priority; }
 
     // Removes the first node (in position order) whose key is KEY; its value, or empty.
     V Remove(const K& key) {
         if (size == 0) return V{};
-        V oldHead = heap[1].Value;
+        bool watched = !FirstElementChanged.Empty();
+        V oldHead = watched ? heap[1].Value : V{};
         int pos = 1;
         while (pos <= size && !(heap[pos].Key == key))
             ++pos;
@@ -87,7 +92,7 @@ public:
             else
                 Heapify(pos);
         }
-        RaiseHeadChanged(oldHead, size > 0 ? heap[1].Value : V{});
+        if (watched) RaiseHeadChanged(oldHead, size > 0 ? heap[1].Value : V{});
         return result;
     }
 
@@ -131,15 +136,25 @@ private:
     // Sift down. IsHigher includes equality, so a node moves down even past children of equal
     // priority, and between equal children the right one is taken.
     void Heapify(int i) {
+        if (i <= size) SiftDown(i, std::move(heap[i]));
+    }
+    // Sift NODE down from the hole at I: the same comparisons as swapping it down step by step,
+    // with one move per level instead of a swap.
+    void SiftDown(int i, HeapNode node) {
         for (;;) {
-            int best = i;
             int left = 2 * i, right = 2 * i + 1;
-            if (left <= size && IsHigher(heap[left].Priority, heap[i].Priority)) best = left;
-            if (right <= size && IsHigher(heap[right].Priority, heap[best].Priority)) best = right;
-            if (best == i) return;
-            std::swap(heap[i], heap[best]);
-            i = best;
+            const P* best = &node.Priority;
+            int bestPos = i;
+            if (left <= size && IsHigher(heap[left].Priority, *best)) {
+                bestPos = left;
+                best = &heap[left].Priority;
+            }
+            if (right <= size && IsHigher(heap[right].Priority, *best)) bestPos = right;
+            if (bestPos == i) break;
+            heap[i] = std::move(heap[bestPos]);
+            i = bestPos;
         }
+        heap[i] = std::move(node);
     }
 
     V Search(int pos, const P& priority, const std::function<bool(const V&)>& match) const {
@@ -152,7 +167,7 @@ private:
     }
 
     void RaiseHeadChanged(const V& oldHead, const V& newHead) {
-        if (oldHead == newHead || FirstElementChanged.Empty()) return;
+        if (oldHead == newHead) return;
         FirstElementChanged.Invoke(*this, HeadChangedEventArgs{oldHead, newHead});
     }
 };

@@ -4,6 +4,7 @@
 
 namespace ormek {
 
+template class ModelCompBase<TimerModule>;
 ORMEK_REGISTER_MODULE(ormek::TimerModule);
 
 void TimerModule::Load(const Args& agr) {

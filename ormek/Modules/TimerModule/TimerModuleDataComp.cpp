@@ -66,8 +66,7 @@ void TimerModuleDataComp::Tick() {
         std::shared_ptr<TimerDataBase> due;
         {
             std::lock_guard lock(m_queueLock);
-            const std::shared_ptr<TimerDataBase>& head = m_queue.Peek();
-            if (!head || m_unTick < head->UnNextTick) break;
+            if (m_queue.Count() == 0 || m_unTick < m_queue.HeadPriority()) break;
             due = m_queue.Dequeue();
             if (due->NInterval > 0) {
                 // Back in the queue before the callback runs, so the callback may delete it.

@@ -19,6 +19,7 @@
 namespace ormek {
 
 class TimerModule;
+extern template class ModelCompBase<TimerModule>;
 
 class TimerModuleDataComp : public ModelCompBase<TimerModule> {
 public:

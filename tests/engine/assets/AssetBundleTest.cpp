@@ -42,8 +42,8 @@ ENGINE_REGISTER_ASSET_KIND(Atlas::kKind, [](const AssetSource& src, std::string*
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
         auto piece = std::make_shared<Piece>();
-        piece->name = list.substr(start, comma == std::string::npos ? std::string::npos
-                                                                    : comma - start);
+        piece->name =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         out.subAssets.push_back(piece);
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -55,21 +55,23 @@ struct Scores : Asset {
     const char* kind() const override { return DataTable::kKind; }
     std::string source;
 };
-ENGINE_REGISTER_TABLE_TYPE("Scores", [](const std::string& name, const std::string& xml,
-                                        std::string* error) -> std::shared_ptr<Asset> {
-    if (xml.find("<Root") == std::string::npos) {
-        *error = "no Root element";
-        return nullptr;
-    }
-    auto s = std::make_shared<Scores>();
-    s->source = xml;
-    return s;
-});
+ENGINE_REGISTER_TABLE_TYPE("Scores",
+                           [](const std::string& name, const std::string& xml,
+                              std::string* error) -> std::shared_ptr<Asset> {
+                               if (xml.find("<Root") == std::string::npos) {
+                                   *error = "no Root element";
+                                   return nullptr;
+                               }
+                               auto s = std::make_shared<Scores>();
+                               s->source = xml;
+                               return s;
+                           });
 
 std::string CommonBundle() {
     AssetBundleWriter w("common/text");
     w.Add("Greeting", "text/Greeting.txt", "TextAsset", "hello");
-    w.Add("Icons", "text/Icons.atlas", Atlas::kKind, "ok,cancel", {{"subAssets", {"ok", "cancel"}}});
+    w.Add("Icons", "text/Icons.atlas", Atlas::kKind, "ok,cancel",
+          {{"subAssets", {"ok", "cancel"}}});
     return w.Finish();
 }
 
@@ -177,8 +179,8 @@ TEST(AssetBundle, RefusesDamagedFilesNamingThem) {
     for (auto& c : cases) {
         LogCapture log;
         std::string error;
-        auto b = AssetBundle::LoadFromMemory(c.bytes, std::string("bad/") + c.label + ".zyph",
-                                             &error);
+        auto b =
+            AssetBundle::LoadFromMemory(c.bytes, std::string("bad/") + c.label + ".zyph", &error);
         EXPECT_FALSE(b) << c.label;
         EXPECT_EQ(error.rfind(std::string("bad/") + c.label + ".zyph: ", 0), 0u)
             << c.label << ": " << error;

@@ -10,10 +10,13 @@ using namespace engine;
 namespace {
 std::vector<float> Tone(int frames, int channels) {
     std::vector<float> s(size_t(frames * channels));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = float(i % 100) / 100.0f - 0.5f;
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = float(i % 100) / 100.0f - 0.5f;
     return s;
 }
-std::string Bytes(const AudioClip& c) { return std::string(c.bytes().begin(), c.bytes().end()); }
+std::string Bytes(const AudioClip& c) {
+    return std::string(c.bytes().begin(), c.bytes().end());
+}
 } // namespace
 
 TEST(AudioClip, SamplesMakeAWavThatReadsBackWithTheSameFacts) {
@@ -21,10 +24,11 @@ TEST(AudioClip, SamplesMakeAWavThatReadsBackWithTheSameFacts) {
         int frames, channels, frequency;
         double length;
     };
-    for (Case c : std::vector<Case>{{22050, 1, 22050, 1.0}, {12000, 2, 48000, 0.25}, {0, 1, 8000, 0}}) {
+    for (Case c :
+         std::vector<Case>{{22050, 1, 22050, 1.0}, {12000, 2, 48000, 0.25}, {0, 1, 8000, 0}}) {
         SCOPED_TRACE(c.frames);
-        auto made = AudioClip::FromSamples("tone", Tone(c.frames, c.channels), c.channels,
-                                           c.frequency);
+        auto made =
+            AudioClip::FromSamples("tone", Tone(c.frames, c.channels), c.channels, c.frequency);
         EXPECT_EQ(made->samples(), c.frames);
         EXPECT_DOUBLE_EQ(made->length(), c.length);
         std::string error;

@@ -67,11 +67,20 @@ TEST(MeshPrimitives, ClosedShapesAreWatertightOutwardAndSized) {
         {"Sphere", MeshPrimitives::Sphere(0.5f), 4.0 / 3.0 * kPi * r * r * r, 0.03, {1, 1, 1}},
         {"Cylinder", MeshPrimitives::Cylinder(0.5f, 1), kPi * r * r * h, 0.01, {1, 1, 1}},
         {"Cone", MeshPrimitives::Cone(0.5f, 1), kPi * r * r * h / 3, 0.01, {1, 1, 1}},
-        {"Torus", MeshPrimitives::Torus(0.4f, 0.1f), 2 * kPi * kPi * 0.4 * 0.1 * 0.1, 0.03,
+        {"Torus",
+         MeshPrimitives::Torus(0.4f, 0.1f),
+         2 * kPi * kPi * 0.4 * 0.1 * 0.1,
+         0.03,
          {1, 0.2f, 1}},
-        {"Capsule", MeshPrimitives::Capsule(0.5f, 2),
-         kPi * r * r * 1 + 4.0 / 3.0 * kPi * r * r * r, 0.03, {1, 2, 1}},
-        {"ShortCapsule", MeshPrimitives::Capsule(0.5f, 1), 4.0 / 3.0 * kPi * r * r * r, 0.03,
+        {"Capsule",
+         MeshPrimitives::Capsule(0.5f, 2),
+         kPi * r * r * 1 + 4.0 / 3.0 * kPi * r * r * r,
+         0.03,
+         {1, 2, 1}},
+        {"ShortCapsule",
+         MeshPrimitives::Capsule(0.5f, 1),
+         4.0 / 3.0 * kPi * r * r * r,
+         0.03,
          {1, 1, 1}},
     };
     for (auto& c : cases) {
@@ -80,7 +89,8 @@ TEST(MeshPrimitives, ClosedShapesAreWatertightOutwardAndSized) {
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.normals.size(), m.vertices.size());
         ASSERT_EQ(m.uv.size(), m.vertices.size());
-        for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+        for (uint32_t i : m.indices)
+            ASSERT_LT(i, m.vertices.size());
         EXPECT_TRUE(Watertight(m));
         double v = SignedVolume(m);
         EXPECT_GT(v, 0);
@@ -99,11 +109,12 @@ TEST(MeshPrimitives, NormalsAreUnitAndAgreeWithWinding) {
         auto type = PrimitiveType(t);
         SCOPED_TRACE(MeshPrimitives::PrimitiveName(type));
         auto m = MeshPrimitives::Create(type);
-        for (auto& n : m->normals) ASSERT_NEAR(glm::length(n), 1, 1e-4);
+        for (auto& n : m->normals)
+            ASSERT_NEAR(glm::length(n), 1, 1e-4);
         for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
             uint32_t a = m->indices[i], b = m->indices[i + 1], c = m->indices[i + 2];
-            glm::vec3 face = glm::cross(m->vertices[b] - m->vertices[a],
-                                        m->vertices[c] - m->vertices[a]);
+            glm::vec3 face =
+                glm::cross(m->vertices[b] - m->vertices[a], m->vertices[c] - m->vertices[a]);
             glm::vec3 smooth = m->normals[a] + m->normals[b] + m->normals[c];
             ASSERT_GT(glm::dot(face, smooth), 0) << "triangle " << i / 3;
         }
@@ -132,7 +143,8 @@ TEST(MeshPrimitives, FlatShapesFaceTheirSideWithFullTextureRange) {
         }
         EXPECT_NEAR(area, c.area, c.area * 0.01);
         glm::vec2 lo(1), hi(0);
-        for (auto& uv : c.mesh->uv) lo = glm::min(lo, uv), hi = glm::max(hi, uv);
+        for (auto& uv : c.mesh->uv)
+            lo = glm::min(lo, uv), hi = glm::max(hi, uv);
         EXPECT_NEAR(lo.x, 0, 1e-4);
         EXPECT_NEAR(lo.y, 0, 1e-4);
         EXPECT_NEAR(hi.x, 1, 1e-4);

@@ -188,7 +188,8 @@ TEST(AudioMixer, DeviceFollowsTheVoices) {
     EXPECT_EQ(AudioSystem::Get().deviceVoicesPlaying(), 0);
 
     // Channels are reused, and a voice the engine ends is halted on the device.
-    for (int i = 0; i < 40; ++i) s->PlayOneShot(Clip(0.2));
+    for (int i = 0; i < 40; ++i)
+        s->PlayOneShot(Clip(0.2));
     EXPECT_EQ(AudioSystem::Get().deviceVoicesPlaying(), 40);
     t.RunFor(0.25);
     EXPECT_EQ(AudioSystem::Get().deviceVoicesPlaying(), 0);
@@ -202,9 +203,8 @@ TEST(AudioMixer, OggClipsKnowTheirExactLength) {
     };
     for (Case c : std::vector<Case>{{0.5, 1, 22050}, {1.25, 2, 44100}}) {
         std::string error;
-        auto clip =
-            AudioClip::FromBytes("tone", audiotest::EncodeOggTone(c.seconds, c.channels, c.frequency),
-                                 &error);
+        auto clip = AudioClip::FromBytes(
+            "tone", audiotest::EncodeOggTone(c.seconds, c.channels, c.frequency), &error);
         ASSERT_TRUE(clip) << error;
         EXPECT_EQ(clip->format(), AudioClip::Format::OggVorbis);
         EXPECT_EQ(clip->channels(), c.channels);

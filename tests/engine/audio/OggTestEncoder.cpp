@@ -34,7 +34,8 @@ std::string EncodeOggTone(double seconds, int channels, int frequency) {
     ogg_stream_packetin(&os, &comments);
     ogg_stream_packetin(&os, &codebooks);
     ogg_page page;
-    while (ogg_stream_flush(&os, &page)) Append(out, page);
+    while (ogg_stream_flush(&os, &page))
+        Append(out, page);
 
     long total = std::lround(seconds * frequency), done = 0;
     bool eos = false;
@@ -44,8 +45,8 @@ std::string EncodeOggTone(double seconds, int channels, int frequency) {
             float** buffer = vorbis_analysis_buffer(&vd, int(n));
             for (long i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = 0.4f * float(std::sin(2 * M_PI * 440.0 * double(done + i) /
-                                                          frequency));
+                    buffer[c][i] =
+                        0.4f * float(std::sin(2 * M_PI * 440.0 * double(done + i) / frequency));
             vorbis_analysis_wrote(&vd, int(n));
             done += n;
         } else {

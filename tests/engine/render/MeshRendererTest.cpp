@@ -56,9 +56,9 @@ TEST(MeshRenderer, PrefabBuildsPrimitiveWithInlineMaterial) {
 TEST(MeshRenderer, UnknownPrimitiveIsAPrefabError) {
     TestEngine t;
     std::string error;
-    EXPECT_EQ(Build(R"({"components": [{"type": "MeshFilter", "primitive": "Dodecahedron"}]})",
-                    &error),
-              nullptr);
+    EXPECT_EQ(
+        Build(R"({"components": [{"type": "MeshFilter", "primitive": "Dodecahedron"}]})", &error),
+        nullptr);
     EXPECT_EQ(error, "/components/0/primitive: unknown primitive 'Dodecahedron'");
 }
 

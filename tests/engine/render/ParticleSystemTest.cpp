@@ -129,7 +129,8 @@ TEST(ParticleSystem, LoopsRateAndStopActions) {
     limited->gameObject()->SetActive(false);
     EXPECT_EQ(limited->particleCount(), 0);
     EXPECT_EQ(std::count(RenderRegistry::particleSystems().begin(),
-                         RenderRegistry::particleSystems().end(), limited), 0);
+                         RenderRegistry::particleSystems().end(), limited),
+              0);
 }
 
 TEST(ParticleSystem, SameSeedSameParticles) {

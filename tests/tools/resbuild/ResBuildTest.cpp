@@ -47,7 +47,20 @@ Options SampleOptions(const Scratch& s, const std::string& out = "out") {
     return o;
 }
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+std::string ShellOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -58,7 +71,8 @@ TEST(ResBuild, PacksEveryBundleFolderIntoItsLowerCaseId) {
     std::string error;
     ASSERT_TRUE(Build(SampleOptions(s), &r, &error)) << error;
     std::vector<std::string> ids;
-    for (auto& b : r.bundles) ids.push_back(b.id);
+    for (auto& b : r.bundles)
+        ids.push_back(b.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"common/text.zyph", "game/data.zyph",
                                              "game/prefab.zyph", "game/sound.zyph"}));
     EXPECT_FALSE(fs::exists(s / "out/app"));
@@ -69,7 +83,8 @@ TEST(ResBuild, PacksEveryBundleFolderIntoItsLowerCaseId) {
     EXPECT_EQ(bundle->name(), "game/prefab");
     EXPECT_EQ(bundle->dependencies(), std::vector<std::string>{"common/text.zyph"});
     EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"Home", "Btn"}));
-    EXPECT_EQ(bundle->GetAllScenePaths(), std::vector<std::string>{"prefab/Scenes/Home.scene.json"});
+    EXPECT_EQ(bundle->GetAllScenePaths(),
+              std::vector<std::string>{"prefab/Scenes/Home.scene.json"});
     EXPECT_TRUE(bundle->LoadAsset<engine::Prefab>("prefab/ui/btn.prefab"));
 
     auto data = engine::AssetBundle::LoadFromMemory(Slurp(s / "out/game/data.zyph"), "data");
@@ -136,14 +151,19 @@ TEST(ResBuild, ArchiveOpensWithThePasswordInInfoZipAndPython) {
     std::string zip = o.archivePath;
     EXPECT_EQ(Shell("unzip -P " + std::string(kPassword) + " -t " + zip), 0);
     EXPECT_NE(Shell("unzip -P wrong -t " + zip), 0);
-    ASSERT_EQ(Shell("unzip -P " + std::string(kPassword) + " -d " + (s / "unpacked") + " " + zip), 0);
+    // The version file comes last, so a torn unpack never looks complete.
+    EXPECT_EQ(ShellOutput("unzip -Z1 " + zip), "AssetInfo.json\ncommon/\ncommon/text.zyph\ngame/\n"
+                                               "game/data.zyph\ngame/prefab.zyph\ngame/sound.zyph\n"
+                                               "VersionInfo.json\n");
+    ASSERT_EQ(Shell("unzip -P " + std::string(kPassword) + " -d " + (s / "unpacked") + " " + zip),
+              0);
     auto info = nlohmann::json::parse(Slurp(s / "unpacked/AssetInfo.json"));
     for (auto& [id, e] : info["AppResInfo"].items())
         EXPECT_EQ(Md5HexOfFile(s / ("unpacked/" + id)), e["Md5"].get<std::string>()) << id;
     EXPECT_EQ(Shell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                  "z.setpassword(sys.argv[2].encode()); "
-                  "sys.exit(0 if z.read('game/prefab.zyph')[:4]==b'ZYPH' else 1)\" " +
-                  zip + " " + kPassword),
+                    "z.setpassword(sys.argv[2].encode()); "
+                    "sys.exit(0 if z.read('game/prefab.zyph')[:4]==b'ZYPH' else 1)\" " +
+                    zip + " " + kPassword),
               0);
 }
 
@@ -243,8 +263,8 @@ TEST(ToneGenerator, WritesAPcmWaveOfTheAskedLength) {
 TEST(ShippedArchive, OpensWithTheSettingsPasswordAndEveryDigestMatches) {
     std::string zip = std::string(TUOLUO_BINARY_DIR) + "/StreamingAssets/Res.zip";
     ASSERT_TRUE(fs::exists(zip));
-    auto settings = nlohmann::json::parse(Slurp(std::string(TUOLUO_SOURCE_DIR) +
-                                                "/content/App/settings.json"));
+    auto settings =
+        nlohmann::json::parse(Slurp(std::string(TUOLUO_SOURCE_DIR) + "/content/App/settings.json"));
     std::string password = settings.value("archive.password", "tekoru5mz");
     ASSERT_EQ(Shell("unzip -P " + password + " -t " + zip), 0);
     Scratch s;

@@ -29,7 +29,8 @@ const Generator* Generators::Find(const std::string& name) {
 
 std::vector<std::string> Generators::Names() {
     std::vector<std::string> names;
-    for (auto& [name, g] : Table()) names.push_back(name);
+    for (auto& [name, g] : Table())
+        names.push_back(name);
     return names;
 }
 

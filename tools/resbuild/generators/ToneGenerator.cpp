@@ -10,7 +10,8 @@ namespace resbuild {
 
 namespace {
 void Put(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(char((value >> (8 * i)) & 0xff));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
 }
 } // namespace
 
@@ -57,7 +58,10 @@ bool GenerateTone(const GeneratorInput& in, std::vector<GeneratedAsset>& out, st
     wav += "data";
     Put(wav, uint32_t(data.size()), 4);
     wav += data;
-    out.push_back({in.stem, in.stem + ".wav", "AudioClip", std::move(wav),
+    out.push_back({in.stem,
+                   in.stem + ".wav",
+                   "AudioClip",
+                   std::move(wav),
                    {{"frequency", frequency}, {"seconds", seconds}}});
     return true;
 }

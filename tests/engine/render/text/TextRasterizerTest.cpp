@@ -41,7 +41,9 @@ TextRequest Req(std::string text, int size = 36) {
     return r;
 }
 
-int Width(const std::string& text) { return TextRasterizer::Shared().Measure(Req(text)).size.x; }
+int Width(const std::string& text) {
+    return TextRasterizer::Shared().Measure(Req(text)).size.x;
+}
 
 std::vector<std::pair<std::string, std::string>> EightLanguages() {
     std::ifstream in(std::string(TUOLUO_SOURCE_DIR) + "/tests/fixtures/text/EightLanguages.txt");
@@ -81,7 +83,8 @@ TEST(TextRasterizer, EightLanguagesHaveEveryGlyphAndInk) {
             for (int x = 0; x < img.width; ++x) {
                 uint8_t* d = sheet.At(x, y + r);
                 const uint8_t* s = img.At(x, r);
-                for (int k = 0; k < 3; ++k) d[k] = uint8_t(s[k] * s[3] / 255);
+                for (int k = 0; k < 3; ++k)
+                    d[k] = uint8_t(s[k] * s[3] / 255);
                 d[3] = 255;
             }
         y += img.height;
@@ -191,4 +194,24 @@ TEST(TextRasterizer, BadInputStillRenders) {
     TextRequest custom = Req("fallback");
     custom.fontData = std::make_shared<std::vector<uint8_t>>(100, uint8_t(7));
     EXPECT_GT(InkOf(Render(custom)).pixels, 100);
+}
+
+TEST(TextRasterizer, SpansDrawAsGivenWithoutReadingTags) {
+    TextRequest r;
+    r.spans = {{"<b>", Color::red(), 0, false, false}, {"big", Color::green(), 60, true, false}};
+    TextMetrics m = TextRasterizer::Shared().Measure(r);
+    TextRequest asText = Req("<b>big");
+    asText.richText = false;
+    EXPECT_GT(m.size.x, Width("x") * 3); // the tag shows
+    EXPECT_GT(m.size.y, TextRasterizer::Shared().Measure(asText).size.y); // the 60 px span
+    RgbaImage img = Render(r);
+    int red = 0, green = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.At(x, y);
+            if (p[3] > 200 && p[0] > 200 && p[1] < 50) ++red;
+            if (p[3] > 200 && p[1] > 200 && p[0] < 50) ++green;
+        }
+    EXPECT_GT(red, 30);
+    EXPECT_GT(green, 100);
 }
