@@ -6,6 +6,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ComponentScan.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
@@ -43,7 +44,7 @@ RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform
 Canvas* Canvas::parentCanvas() const {
     if (!gameObject()) return nullptr;
     for (GameObject* g = gameObject()->parent(); g; g = g->parent())
-        for (auto* c : g->GetComponents<Canvas>())
+        for (auto* c : ui_detail::Components<Canvas>(g))
             if (c->isActiveAndEnabled()) return c;
     return nullptr;
 }

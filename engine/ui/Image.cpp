@@ -321,7 +321,7 @@ bool Image::IsRaycastLocationValid(glm::vec2 screen, const Camera* eventCamera) 
 void Image::Serialize(PrefabArchive& ar) {
     MaskableGraphic::Serialize(ar);
     ar.Field("sprite", sprite_);
-    ar.Field("type", type_);
+    ar.Field("imageType", type_); // "type" names the component
     ar.Field("preserveAspect", preserveAspect_);
     ar.Field("fillCenter", fillCenter_);
     ar.Field("fillMethod", fillMethod_);

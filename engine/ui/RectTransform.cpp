@@ -8,7 +8,14 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(RectTransform, "RectTransform");
 
 RectTransform* RectTransform::parentRectTransform() const {
-    return dynamic_cast<RectTransform*>(parent());
+    Transform* p = parent();
+    if (!p) return nullptr;
+    if (p != cachedParent_ || p->GetInstanceID() != cachedParentId_) {
+        cachedParent_ = p;
+        cachedParentId_ = p->GetInstanceID();
+        cachedParentRect_ = dynamic_cast<RectTransform*>(p);
+    }
+    return cachedParentRect_;
 }
 
 Rect RectTransform::parentRect() const {
@@ -16,8 +23,9 @@ Rect RectTransform::parentRect() const {
     return p ? p->rect() : Rect();
 }
 
-Rect RectTransform::rect() const {
-    Rect pr = parentRect();
+Rect RectTransform::rect() const { return RectIn(parentRect()); }
+
+Rect RectTransform::RectIn(const Rect& pr) const {
     glm::vec2 size = pr.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
