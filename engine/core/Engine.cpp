@@ -43,6 +43,16 @@ struct InvokeCall {
 
 namespace {
 uint64_t fixedStepCounter = 0;
+
+// Calls FN on each system of a phase. A snapshot: a system created during the phase (by a
+// handler's EnsureSystem) joins from the next phase instead of shifting the list, which would
+// run the system at the insertion point twice.
+template <class F> void ForEachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& fn) {
+    std::vector<EngineSystem*> snapshot;
+    snapshot.reserve(systems.size());
+    for (auto& s : systems) snapshot.push_back(s.get());
+    for (EngineSystem* s : snapshot) fn(*s);
+}
 int currentPhase = kUpdatePhase;
 int resumeDepth = 0;
 } // namespace
@@ -107,7 +117,7 @@ void Engine::RequestQuit(int code) {
 
 void Engine::Tick() {
     AdvanceTime();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
+    ForEachSystem(systems_, [](EngineSystem& s) { s.OnFrameStart(); });
     MainThread::Drain();
 
     RunFixedSteps();
@@ -116,15 +126,15 @@ void Engine::Tick() {
     RunUpdate();
     ResumeCoroutines(kUpdatePhase);
     RunInvokes();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnUpdate();
+    ForEachSystem(systems_, [](EngineSystem& s) { s.OnUpdate(); });
 
     RunLateUpdate();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateUpdate();
+    ForEachSystem(systems_, [](EngineSystem& s) { s.OnLateUpdate(); });
 
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    ForEachSystem(systems_, [](EngineSystem& s) { s.OnRender(); });
 
     ResumeCoroutines(kEndOfFramePhase);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnEndOfFrame();
+    ForEachSystem(systems_, [](EngineSystem& s) { s.OnEndOfFrame(); });
 
     ProcessDestroyQueue();
     sceneManager_->ProcessLoads(*this);
@@ -161,8 +171,9 @@ void Engine::RunFixedSteps() {
                 Debug::LogException("FixedUpdate of " + b->gameObject()->name + ": " + e.what());
             }
         }
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAfterFixedStep();
+        float step = time_.fixedDeltaTime;
+        ForEachSystem(systems_, [step](EngineSystem& s) { s.OnFixedStep(step); });
+        ForEachSystem(systems_, [](EngineSystem& s) { s.OnAfterFixedStep(); });
         ResumeCoroutines(kFixedPhase);
         time_.inFixedStep = false;
     }
