@@ -4,6 +4,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Gradient.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/Text.h"
@@ -265,4 +266,64 @@ TEST(UISystem, DrawListCarriesColoursTexturesAndClips) {
     batches = UISystem::Current().BuildDrawList();
     ASSERT_EQ(batches[0].items.size(), 1u);
     EXPECT_EQ(batches[0].items[0].graphic, icon);
+}
+
+TEST(RawImage, DrawsItsTextureThroughItsWindow) {
+    TestEngine t;
+    auto root = MakeCameraCanvas("Root");
+    auto* rt = MakeRect(root.rect, "Photo", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    auto* raw = rt->gameObject()->AddComponent<RawImage>();
+    EXPECT_EQ(raw->mainTexture(), Texture2D::whiteTexture());
+    auto tex = std::make_shared<Texture2D>("photo", 64, 32);
+    raw->SetTexture(tex);
+    raw->SetUVRect({0.5f, 0, 0.5f, 1});
+    EXPECT_EQ(raw->mainTexture(), tex);
+    const UIMesh& m = raw->mesh();
+    ASSERT_EQ(m.vertices.size(), 4u);
+    EXPECT_EQ(glm::vec2(m.vertices[0].uv0), glm::vec2(0.5f, 0));
+    EXPECT_EQ(glm::vec2(m.vertices[2].uv0), glm::vec2(1, 1));
+    raw->SetNativeSize();
+    EXPECT_EQ(rt->sizeDelta(), glm::vec2(32, 32));
+}
+
+TEST(Text, LineSpacingSpreadsTheLines) {
+    TestEngine t;
+    auto root = MakeCameraCanvas("Root");
+    auto* rt = MakeRect(root.rect, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 600});
+    auto* text = rt->gameObject()->AddComponent<Text>();
+    text->SetText("one\ntwo\nthree");
+    ASSERT_EQ(text->lineCount(), 3);
+    float gap = text->lines()[0].top - text->lines()[1].top;
+    text->SetLineSpacing(1.5f);
+    EXPECT_NEAR(text->lines()[0].top - text->lines()[1].top, gap * 1.5f, 1e-3f);
+    EXPECT_NEAR(text->preferredHeight(), gap + 2 * gap * 1.5f, 1e-3f);
+}
+
+TEST(Gradient, BlendsOrHoldsBetweenKeysAndReadsFromPrefabs) {
+    Gradient g;
+    g.SetKeys({{Color::blue(), 1}, {Color::red(), 0}}, {{0, 0}, {1, 0.5f}});
+    EXPECT_EQ(g.Evaluate(0), Color(1, 0, 0, 0));
+    Color mid = g.Evaluate(0.5f);
+    EXPECT_FLOAT_EQ(mid.r, 0.5f);
+    EXPECT_FLOAT_EQ(mid.b, 0.5f);
+    EXPECT_FLOAT_EQ(mid.a, 1);
+    EXPECT_EQ(g.Evaluate(2), Color(0, 0, 1, 1));
+    g.mode = Gradient::Mode::Fixed;
+    EXPECT_EQ(g.Evaluate(0.25f), Color(0, 0, 1, 1)); // takes the next keys
+
+    nlohmann::json j = nlohmann::json::parse(
+        R"({"mode": 0, "colorKeys": [["#FFFFFF", 0], [[0, 0, 0], 1]], "alphaKeys": [[1, 0], [0, 1]]})");
+    PrefabContext ctx;
+    nlohmann::json node;
+    PrefabArchive ar(node, ctx, true, "");
+    Gradient read;
+    PrefabValue<Gradient>::Read(j, read, ar);
+    Color c = read.Evaluate(0.25f);
+    EXPECT_FLOAT_EQ(c.r, 0.75f);
+    EXPECT_FLOAT_EQ(c.a, 0.75f);
+    nlohmann::json back;
+    PrefabValue<Gradient>::Write(back, read, ar);
+    Gradient again;
+    PrefabValue<Gradient>::Read(back, again, ar);
+    EXPECT_EQ(again.Evaluate(0.25f), c);
 }
