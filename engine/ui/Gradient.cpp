@@ -5,8 +5,10 @@
 namespace engine {
 
 void Gradient::SetKeys(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas) {
-    std::stable_sort(colors.begin(), colors.end(), [](auto& a, auto& b) { return a.time < b.time; });
-    std::stable_sort(alphas.begin(), alphas.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    std::stable_sort(colors.begin(), colors.end(),
+                     [](auto& a, auto& b) { return a.time < b.time; });
+    std::stable_sort(alphas.begin(), alphas.end(),
+                     [](auto& a, auto& b) { return a.time < b.time; });
     colorKeys = std::move(colors);
     alphaKeys = std::move(alphas);
 }
@@ -31,12 +33,15 @@ auto Sample(const std::vector<Key>& keys, float t, bool fixed, Get get, Mix mix)
 
 Color Gradient::Evaluate(float t) const {
     bool fixed = mode == Mode::Fixed;
-    Color c = Sample(colorKeys, t, fixed, [](const GradientColorKey& k) { return k.color; },
-                     [](const Color& a, const Color& b, float f) { return Color::Lerp(a, b, f); });
+    Color c = Sample(
+        colorKeys, t, fixed, [](const GradientColorKey& k) { return k.color; },
+        [](const Color& a, const Color& b, float f) { return Color::Lerp(a, b, f); });
     if (colorKeys.empty()) c = Color::white();
-    float a = alphaKeys.empty() ? 1.0f
-                                : Sample(alphaKeys, t, fixed, [](const GradientAlphaKey& k) { return k.alpha; },
-                                         [](float x, float y, float f) { return x + (y - x) * f; });
+    float a = alphaKeys.empty()
+                  ? 1.0f
+                  : Sample(
+                        alphaKeys, t, fixed, [](const GradientAlphaKey& k) { return k.alpha; },
+                        [](float x, float y, float f) { return x + (y - x) * f; });
     return {c.r, c.g, c.b, a};
 }
 
@@ -45,14 +50,16 @@ void PrefabValue<Gradient>::Read(const nlohmann::json& j, Gradient& g, PrefabArc
     std::vector<GradientColorKey> colors;
     std::vector<GradientAlphaKey> alphas;
     for (auto& k : j.value("colorKeys", nlohmann::json::array())) {
-        if (!k.is_array() || k.size() != 2) throw std::runtime_error("a colour key is [colour, time]");
+        if (!k.is_array() || k.size() != 2)
+            throw std::runtime_error("a colour key is [colour, time]");
         GradientColorKey key;
         PrefabValue<Color>::Read(k[0], key.color, ar);
         key.time = k[1].get<float>();
         colors.push_back(key);
     }
     for (auto& k : j.value("alphaKeys", nlohmann::json::array())) {
-        if (!k.is_array() || k.size() != 2) throw std::runtime_error("an alpha key is [alpha, time]");
+        if (!k.is_array() || k.size() != 2)
+            throw std::runtime_error("an alpha key is [alpha, time]");
         alphas.push_back({k[0].get<float>(), k[1].get<float>()});
     }
     g.mode = Gradient::Mode(j.value("mode", 0));
@@ -71,7 +78,8 @@ void PrefabValue<Gradient>::Write(nlohmann::json& j, const Gradient& g, PrefabAr
         colors.push_back({c, k.time});
     }
     auto alphas = nlohmann::json::array();
-    for (auto& k : g.alphaKeys) alphas.push_back({k.alpha, k.time});
+    for (auto& k : g.alphaKeys)
+        alphas.push_back({k.alpha, k.time});
     j["colorKeys"] = std::move(colors);
     j["alphaKeys"] = std::move(alphas);
 }

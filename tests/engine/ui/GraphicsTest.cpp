@@ -113,7 +113,8 @@ TEST(Image, FilledBarsAndRadialSweeps) {
     // Bars from the right end sit at the right.
     img->SetFillMethod(Image::FillMethod::Horizontal);
     img->SetFillOrigin(Image::kRight);
-    for (auto& v : img->mesh().vertices) EXPECT_GE(v.position.x, 100 - 50 - 1e-3f);
+    for (auto& v : img->mesh().vertices)
+        EXPECT_GE(v.position.x, 100 - 50 - 1e-3f);
     img->SetFillAmount(2); // clamped
     EXPECT_EQ(img->fillAmount(), 1);
 }
@@ -141,7 +142,8 @@ TEST(Text, WrapsAlignsAndFits) {
     text->SetFontSize(36);
     text->SetText("the quick brown fox jumps over the lazy dog");
     ASSERT_GT(text->lineCount(), 1);
-    for (auto& line : text->lines()) EXPECT_LE(line.width, 300 + 1e-3f);
+    for (auto& line : text->lines())
+        EXPECT_LE(line.width, 300 + 1e-3f);
     EXPECT_EQ(text->glyphs().size(), 35u); // letters only, spaces make no quads
     EXPECT_EQ(text->mesh().vertices.size(), 35u * 4);
     // Upper left: the first line starts at the left edge, at the top.
@@ -155,7 +157,8 @@ TEST(Text, WrapsAlignsAndFits) {
     // Too much text for the box is cut at whole lines and reported.
     text->SetFontSize(80);
     EXPECT_TRUE(text->overflowing());
-    for (auto& line : text->lines()) EXPECT_GE(line.top - line.height, -100 - 1e-3f);
+    for (auto& line : text->lines())
+        EXPECT_GE(line.top - line.height, -100 - 1e-3f);
     // Best fit shrinks it until it fits.
     text->SetResizeTextForBestFit(true);
     text->SetResizeTextRange(10, 80);
@@ -180,7 +183,8 @@ TEST(Text, RichTextColoursAndPlainFallback) {
     auto* rt = MakeRect(root.rect, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 200});
     auto* text = rt->gameObject()->AddComponent<Text>();
     text->SetColor(Color::white());
-    text->SetText("Kill <color=#FF0000>3</color> <b>x</b><color=yellow>!</color> <size=60>big</size>");
+    text->SetText(
+        "Kill <color=#FF0000>3</color> <b>x</b><color=yellow>!</color> <size=60>big</size>");
     EXPECT_EQ(utf8::Encode(text->visibleText()), "Kill 3 x! big");
     const auto& g = text->glyphs();
     ASSERT_EQ(g.size(), 10u);
@@ -206,8 +210,10 @@ struct TopBottom : BaseMeshEffect {
         std::vector<UIVertex> stream;
         vh.GetUIVertexStream(stream);
         for (size_t i = 0; i + 5 < stream.size(); i += 6) {
-            for (size_t k : {0, 1, 5}) stream[i + k].color = Color32(255, 0, 0, 255);
-            for (size_t k : {2, 3, 4}) stream[i + k].color = Color32(0, 0, 255, 255);
+            for (size_t k : {0, 1, 5})
+                stream[i + k].color = Color32(255, 0, 0, 255);
+            for (size_t k : {2, 3, 4})
+                stream[i + k].color = Color32(0, 0, 255, 255);
         }
         vh.Clear();
         vh.AddUIVertexTriangleStream(stream);
