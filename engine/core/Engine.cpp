@@ -44,14 +44,15 @@ struct InvokeCall {
 namespace {
 uint64_t fixedStepCounter = 0;
 
-// Calls FN on each system of a phase. A snapshot: a system created during the phase (by a
-// handler's EnsureSystem) joins from the next phase instead of shifting the list, which would
-// run the system at the insertion point twice.
-template <class F> void ForEachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& fn) {
-    std::vector<EngineSystem*> snapshot;
-    snapshot.reserve(systems.size());
-    for (auto& s : systems) snapshot.push_back(s.get());
-    for (EngineSystem* s : snapshot) fn(*s);
+// Calls CALL on every system in order. A system added during the pass (a callback that makes
+// the first physics object or web request) joins from the next pass: inserting it in order
+// would shift the running one and call that twice.
+template <class F>
+void EachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& call) {
+    std::vector<EngineSystem*> pass;
+    pass.reserve(systems.size());
+    for (auto& s : systems) pass.push_back(s.get());
+    for (EngineSystem* s : pass) call(*s);
 }
 int currentPhase = kUpdatePhase;
 int resumeDepth = 0;
@@ -117,24 +118,24 @@ void Engine::RequestQuit(int code) {
 
 void Engine::Tick() {
     AdvanceTime();
-    ForEachSystem(systems_, [](EngineSystem& s) { s.OnFrameStart(); });
+    EachSystem(systems_, [](EngineSystem& s) { s.OnFrameStart(); });
     MainThread::Drain();
 
     RunFixedSteps();
 
     RunStarts();
-    RunUpdate();
+    CallStarted(&Behaviour::Update, "Update");
     ResumeCoroutines(kUpdatePhase);
     RunInvokes();
-    ForEachSystem(systems_, [](EngineSystem& s) { s.OnUpdate(); });
+    EachSystem(systems_, [](EngineSystem& s) { s.OnUpdate(); });
 
-    RunLateUpdate();
-    ForEachSystem(systems_, [](EngineSystem& s) { s.OnLateUpdate(); });
+    CallStarted(&Behaviour::LateUpdate, "LateUpdate");
+    EachSystem(systems_, [](EngineSystem& s) { s.OnLateUpdate(); });
 
-    ForEachSystem(systems_, [](EngineSystem& s) { s.OnRender(); });
+    EachSystem(systems_, [](EngineSystem& s) { s.OnRender(); });
 
     ResumeCoroutines(kEndOfFramePhase);
-    ForEachSystem(systems_, [](EngineSystem& s) { s.OnEndOfFrame(); });
+    EachSystem(systems_, [](EngineSystem& s) { s.OnEndOfFrame(); });
 
     ProcessDestroyQueue();
     sceneManager_->ProcessLoads(*this);
@@ -161,19 +162,10 @@ void Engine::RunFixedSteps() {
         time_.inFixedStep = true;
         ++fixedStepCounter;
         RunStarts();
-        size_t n = active_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = active_[i];
-            if (!b || !b->started_) continue;
-            try {
-                b->FixedUpdate();
-            } catch (const std::exception& e) {
-                Debug::LogException("FixedUpdate of " + b->gameObject()->name + ": " + e.what());
-            }
-        }
-        float step = time_.fixedDeltaTime;
-        ForEachSystem(systems_, [step](EngineSystem& s) { s.OnFixedStep(step); });
-        ForEachSystem(systems_, [](EngineSystem& s) { s.OnAfterFixedStep(); });
+        CallStarted(&Behaviour::FixedUpdate, "FixedUpdate");
+        float dt = time_.fixedDeltaTime;
+        EachSystem(systems_, [dt](EngineSystem& s) { s.OnFixedStep(dt); });
+        EachSystem(systems_, [](EngineSystem& s) { s.OnAfterFixedStep(); });
         ResumeCoroutines(kFixedPhase);
         time_.inFixedStep = false;
     }
@@ -196,28 +188,16 @@ void Engine::RunStarts() {
     startQueue_.clear();
 }
 
-void Engine::RunUpdate() {
+void Engine::CallStarted(void (Behaviour::*call)(), const char* what) {
+    // Behaviours enabled during the pass wait for their Start, so the count is fixed here.
     size_t n = active_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = active_[i];
         if (!b || !b->started_) continue;
         try {
-            b->Update();
+            (b->*call)();
         } catch (const std::exception& e) {
-            Debug::LogException("Update of " + b->gameObject()->name + ": " + e.what());
-        }
-    }
-}
-
-void Engine::RunLateUpdate() {
-    size_t n = active_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = active_[i];
-        if (!b || !b->started_) continue;
-        try {
-            b->LateUpdate();
-        } catch (const std::exception& e) {
-            Debug::LogException("LateUpdate of " + b->gameObject()->name + ": " + e.what());
+            Debug::LogException(std::string(what) + " of " + b->gameObject()->name + ": " + e.what());
         }
     }
 }

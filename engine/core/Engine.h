@@ -101,8 +101,7 @@ private:
     void AdvanceTime();
     void RunStarts();
     void RunFixedSteps();
-    void RunUpdate();
-    void RunLateUpdate();
+    void CallStarted(void (Behaviour::*call)(), const char* what);
     void CompactActive();
     void ResumeCoroutines(int phase);
     void StepCoroutine(CoroutineState& c);

@@ -196,24 +196,19 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool wasActive = go->activeInHierarchy();
     bool wasInScene = go->scene() != nullptr;
 
-    std::unique_ptr<GameObject> holder;
-    if (go->parent_) {
-        auto& list = go->parent_->children_;
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->get() == go) {
-                holder = std::move(*it);
-                list.erase(it);
-                break;
-            }
-    } else if (go->scene_) {
-        auto& list = go->scene_->roots_;
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->get() == go) {
-                holder = std::move(*it);
-                list.erase(it);
-                break;
-            }
+    Scene* oldScene = go->scene();
+    if (!oldScene && !go->parent_) {
+        Debug::LogError("SetParent: " + go->name + " is not in a scene");
+        return;
     }
+    auto& from = go->parent_ ? go->parent_->children_ : go->scene_->roots_;
+    std::unique_ptr<GameObject> holder;
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (it->get() == go) {
+            holder = std::move(*it);
+            from.erase(it);
+            break;
+        }
     if (!holder) {
         Debug::LogError("SetParent: " + go->name + " is not in a scene");
         return;
@@ -223,7 +218,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (target) {
         target->children_.push_back(std::move(holder));
     } else {
-        Scene* scene = &Engine::Current().activeScene();
+        // A child taken to the root stays in its scene (a kept object's child stays kept).
+        Scene* scene = oldScene ? oldScene : &Engine::Current().activeScene();
         go->scene_ = scene;
         scene->roots_.push_back(std::move(holder));
     }

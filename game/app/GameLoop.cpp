@@ -1,5 +1,6 @@
 #include "game/app/GameLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/backend/Backend.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -49,6 +51,16 @@ int RunGame(const RunOptions& options, const char* argv0) {
     engine::Clock* clock = options.fixedDt ? static_cast<engine::Clock*>(&manual) : &real;
     engine::Engine engine(clock);
 
+    // The window shows the reference screen at half scale (540 x 960 for 1080 x 1920),
+    // shrunk further when the display is smaller; headless, Screen is the size itself.
+    engine::BackendOptions backendOptions;
+    backendOptions.headless = options.headless;
+    backendOptions.width = options.headless ? options.width : std::max(1, options.width / 2);
+    backendOptions.height = options.headless ? options.height : std::max(1, options.height / 2);
+    std::string backendError;
+    auto backend = engine::CreateBackend(backendOptions, &backendError);
+    if (!backend) return Fatal("cannot open the game window: " + backendError);
+
     std::string boot = engine::Application::dataPath() + "/Boot.scene.json";
     if (!engine::SceneManager::LoadSceneFromFile(boot))
         return Fatal("cannot load the boot scene " + boot);
@@ -70,5 +82,7 @@ int RunGame(const RunOptions& options, const char* argv0) {
             else nextFrame = now;
         }
     }
+    if (!options.screenshot.empty() && !backend->SaveScreenshot(options.screenshot))
+        return Fatal("cannot write the screenshot " + options.screenshot);
     return engine.exitCode();
 }

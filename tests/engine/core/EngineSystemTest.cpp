@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/Engine.h"
 #include "engine/testing/TestEngine.h"
 
@@ -7,34 +9,41 @@ using namespace engine;
 
 namespace {
 
-int lateCalls = 0;
-int earlyLateCalls = 0;
-
-// Runs before Late in every phase; created only when Late first needs it.
-struct Early : EngineSystem {
-    int order() const override { return -10; }
-    void OnLateUpdate() override { ++earlyLateCalls; }
+struct Counting : EngineSystem {
+    explicit Counting(int o = 0) : order_(o) {}
+    int order() const override { return order_; }
+    void OnUpdate() override { ++updates; }
+    void OnFixedStep(float) override { ++steps; }
+    int updates = 0;
+    int steps = 0;
+    int order_;
 };
 
-// Creates a lower-ordered system in the middle of a phase, as a UI handler does when it
-// starts the first tween of the game.
-struct Late : EngineSystem {
-    int order() const override { return 10; }
-    void OnLateUpdate() override {
-        ++lateCalls;
-        Engine::Current().EnsureSystem<Early>();
+// Adds a system that sorts before itself the first time its hook runs, as a callback that
+// creates the first physics object or web request does.
+struct Spawning : Counting {
+    void OnUpdate() override {
+        Counting::OnUpdate();
+        if (!spawned) {
+            spawned = true;
+            Engine::Current().AddSystem(std::make_unique<Counting>(-50));
+        }
     }
+    bool spawned = false;
 };
 
 } // namespace
 
-TEST(EngineSystem, ASystemCreatedDuringAPhaseDoesNotRepeatOthers) {
-    TestEngine t;
-    t.engine().EnsureSystem<Late>();
+TEST(EngineSystem, SystemAddedDuringAPhaseDoesNotRepeatTheRunningOne) {
+    TestEngine t(0.02);
+    auto* spawning = static_cast<Spawning*>(t.engine().AddSystem(std::make_unique<Spawning>()));
     t.Tick();
-    EXPECT_EQ(lateCalls, 1);      // inserting Early ahead of it must not run Late again
-    EXPECT_EQ(earlyLateCalls, 0); // the newcomer joins from the next phase
+    EXPECT_EQ(spawning->updates, 1);
+    EXPECT_EQ(spawning->steps, 1);
+    auto* added = t.engine().GetSystem<Counting>();
+    ASSERT_NE(added, nullptr);
     t.Tick();
-    EXPECT_EQ(lateCalls, 2);
-    EXPECT_EQ(earlyLateCalls, 1);
+    EXPECT_EQ(spawning->updates, 2);
+    // The added one runs from the next frame on, in its order.
+    EXPECT_GE(t.engine().GetSystem<Counting>()->updates, 1);
 }

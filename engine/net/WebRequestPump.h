@@ -1,0 +1,34 @@
+#pragma once
+// Drives every web request in flight. The engine calls Poll() once per frame on the main
+// thread; it never waits for the network.
+#include <cstddef>
+#include <memory>
+
+namespace engine {
+
+class WebRequest;
+
+class WebRequestPump {
+public:
+    // Moves every transfer on as far as it can without waiting, and completes the requests
+    // that have finished (their callbacks run from here).
+    static void Poll();
+    // Sleeps until a transfer has something to do, at most timeoutMs. For tools, tests and
+    // benchmarks that have no frame to keep; never call it from a frame.
+    static void Wait(int timeoutMs);
+    // Requests sent and not yet completed.
+    static size_t InFlight();
+    // Aborts every request in flight (at shutdown).
+    static void AbortAll();
+    // How many body bytes one request may take in during one poll, so that a fast download
+    // costs the frame a bounded time (default 2 MiB: 120 MB/s at 60 frames a second).
+    static void SetBytesPerPoll(size_t bytes);
+    static size_t BytesPerPoll();
+
+private:
+    friend class WebRequest;
+    static void Start(std::shared_ptr<WebRequest> request);
+    static void Abort(WebRequest& request);
+};
+
+} // namespace engine

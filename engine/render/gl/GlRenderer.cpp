@@ -1,0 +1,477 @@
+// The OpenGL implementation of RenderSystem: shadow map, then per camera the clear, opaque
+// meshes, transparent meshes back to front, particles and the camera's UI.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/assets/Mesh.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/gl/GlMeshCache.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlView.h"
+#include "engine/render/gl/Shaders.h"
+#include "engine/render/gl/UiPass.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kShadowSize = 2048;
+// Beyond this radius the shadow map follows the first camera instead of every caster.
+constexpr float kMaxShadowRadius = 40;
+
+struct ShadowSetup {
+    bool enabled = false;
+    glm::mat4 viewProj{1};
+    float strength = 0;
+};
+
+glm::vec3 Vec(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+bool InMask(const Component* c, uint32_t mask) {
+    int layer = c->gameObject() ? c->gameObject()->layer : 0;
+    return layer >= 0 && layer < 32 && (mask & (1u << uint32_t(layer)));
+}
+
+// World bounds of a mesh's box under MODEL.
+void GrowBounds(const Mesh& mesh, const glm::mat4& model, glm::vec3& lo, glm::vec3& hi) {
+    glm::vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 corner(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z);
+        glm::vec3 w = glm::vec3(model * glm::vec4(corner, 1));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+}
+
+} // namespace
+
+struct RenderSystem::Impl {
+    std::shared_ptr<void> context;
+    gl::Program lit, depth, particle;
+    gl::MeshCache meshes;
+    gl::UiPass ui;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint particleVao = 0, particleVbo = 0;
+    std::vector<float> particleData;
+    GLuint whiteTex = 0;
+    glm::ivec2 size{1, 1};
+    RenderStats stats;
+    std::string rendererName;
+    int frame = 0;
+
+    ~Impl() {
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (particleVao) glDeleteVertexArrays(1, &particleVao);
+        if (particleVbo) glDeleteBuffers(1, &particleVbo);
+        if (whiteTex) glDeleteTextures(1, &whiteTex);
+    }
+
+    bool Init(std::string* error) {
+        if (!lit.Compile("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment, error) ||
+            !depth.Compile("depth", gl::shaders::kDepthVertex, gl::shaders::kDepthFragment,
+                           error) ||
+            !particle.Compile("particle", gl::shaders::kParticleVertex,
+                              gl::shaders::kParticleFragment, error) ||
+            !ui.Init(error))
+            return false;
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Shadows are a nicety: without a depth target the scene draws unshadowed.
+            Debug::LogWarning("Shadow map framebuffer is incomplete; drawing without shadows");
+            glDeleteFramebuffers(1, &shadowFbo);
+            shadowFbo = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTex);
+        glBindTexture(GL_TEXTURE_2D, whiteTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        glGenVertexArrays(1, &particleVao);
+        glGenBuffers(1, &particleVbo);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        const GLsizei stride = 9 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(5 * sizeof(float)));
+        glBindVertexArray(0);
+
+        const GLubyte* name = glGetString(GL_RENDERER);
+        rendererName = name ? reinterpret_cast<const char*>(name) : "unknown";
+        return true;
+    }
+
+    void Draw(GLenum mode, GLsizei count, bool indexed) {
+        if (indexed)
+            glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
+        else
+            glDrawArrays(mode, 0, count);
+        stats.drawCalls++;
+        if (mode == GL_TRIANGLES) stats.triangles += count / 3;
+    }
+
+    static glm::mat4 ModelOf(const Component* c) { return c->transform()->localToWorldMatrix(); }
+
+    ShadowSetup RenderShadows(Light* light, const std::vector<gl::View>& views) {
+        ShadowSetup s;
+        if (!light || light->shadows == LightShadows::None || !shadowFbo) return s;
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        std::vector<std::pair<MeshRenderer*, glm::mat4>> casters;
+        for (MeshRenderer* r : RenderRegistry::meshRenderers()) {
+            if (!r->castShadows || !r->isActiveAndEnabled()) continue;
+            Mesh* mesh = r->mesh();
+            if (!mesh || mesh->indices.empty()) continue;
+            if (r->drawMaterial().blend != BlendMode::Opaque) continue;
+            glm::mat4 model = ModelOf(r);
+            GrowBounds(*mesh, model, lo, hi);
+            casters.push_back({r, model});
+        }
+        stats.shadowCasters = int(casters.size());
+        if (casters.empty()) return s;
+        glm::vec3 centre = (lo + hi) * 0.5f;
+        float radius = std::max(0.5f, glm::length(hi - lo) * 0.5f);
+        if (radius > kMaxShadowRadius && !views.empty()) {
+            centre = views[0].position + views[0].forward * (kMaxShadowRadius * 0.5f);
+            radius = kMaxShadowRadius;
+        }
+        glm::vec3 dir = glm::normalize(light->transform()->forward());
+        glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
+        glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
+        s.viewProj = proj * view;
+        s.enabled = true;
+        s.strength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        depth.Use();
+        for (auto& [r, model] : casters) {
+            const gl::GpuMesh* g = meshes.Get(r->sharedMesh());
+            if (!g) continue;
+            glm::mat4 mvp = s.viewProj * model;
+            glUniformMatrix4fv(depth.U("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+            glBindVertexArray(g->vao);
+            Draw(GL_TRIANGLES, g->indexCount, true);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return s;
+    }
+
+    void BeginLit(const gl::View& v, Light* light, const ShadowSetup& shadow) {
+        lit.Use();
+        glUniformMatrix4fv(lit.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+        glm::vec3 dir(0, -1, 0), color(0);
+        if (light) {
+            dir = glm::normalize(light->transform()->forward());
+            color = Vec(light->color) * light->intensity;
+        }
+        glUniform3fv(lit.U("uLightDir"), 1, glm::value_ptr(dir));
+        glUniform3fv(lit.U("uLightColor"), 1, glm::value_ptr(color));
+        glm::vec3 ambient = Vec(RenderSettings::ambientLight);
+        glUniform3fv(lit.U("uAmbient"), 1, glm::value_ptr(ambient));
+        glUniform3fv(lit.U("uCameraPos"), 1, glm::value_ptr(v.position));
+        glUniformMatrix4fv(lit.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(shadow.viewProj));
+        glUniform1f(lit.U("uShadowStrength"), shadow.strength);
+        glUniform2f(lit.U("uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
+        glUniform1i(lit.U("uTexture"), 0);
+        glUniform1i(lit.U("uShadowMap"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void DrawMesh(const gl::View& v, MeshRenderer* r, const glm::mat4& model, bool shadows) {
+        const gl::GpuMesh* g = meshes.Get(r->sharedMesh());
+        if (!g) return;
+        const Material& m = r->drawMaterial();
+        glUniformMatrix4fv(lit.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+        glUniformMatrix3fv(lit.U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(lit.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
+        glUniform1i(lit.U("uUnlit"), m.unlit ? 1 : 0);
+        glUniform1f(lit.U("uGloss"), std::clamp(m.glossiness, 0.0f, 1.0f));
+        glUniform1i(lit.U("uShadows"), shadows && r->receiveShadows ? 1 : 0);
+        glUniform4f(lit.U("uUvTransform"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
+                    m.textureOffset.y);
+        GLuint tex = m.mainTexture ? ui.TextureFor(m.mainTexture) : 0;
+        glUniform1i(lit.U("uHasTexture"), tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
+        if (m.doubleSided) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            // Mirroring transforms (the camera's own flip, negative scales) swap which
+            // winding faces the viewer.
+            float det = glm::determinant(glm::mat3(v.view) * glm::mat3(model));
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(det > 0 ? GL_CCW : GL_CW);
+        }
+        glBindVertexArray(g->vao);
+        Draw(GL_TRIANGLES, g->indexCount, true);
+    }
+
+    void DrawMeshes(const gl::View& v, Light* light, const ShadowSetup& shadow) {
+        struct Item {
+            MeshRenderer* r;
+            glm::mat4 model;
+            float distance;
+        };
+        std::vector<Item> transparent;
+        BeginLit(v, light, shadow);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        for (MeshRenderer* r : RenderRegistry::meshRenderers()) {
+            if (!r->isActiveAndEnabled() || !InMask(r, v.cullingMask) || !r->mesh()) continue;
+            glm::mat4 model = ModelOf(r);
+            if (r->drawMaterial().blend != BlendMode::Opaque) {
+                float d = glm::length(glm::vec3(model[3]) - v.position);
+                transparent.push_back({r, model, d});
+                continue;
+            }
+            DrawMesh(v, r, model, shadow.enabled);
+        }
+        if (transparent.empty()) return;
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const Item& a, const Item& b) { return a.distance > b.distance; });
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (auto& item : transparent) {
+            if (item.r->drawMaterial().blend == BlendMode::Additive)
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
+            DrawMesh(v, item.r, item.model, shadow.enabled);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void DrawParticles(const gl::View& v) {
+        struct Item {
+            ParticleSystem* p;
+            float distance;
+        };
+        std::vector<Item> items;
+        for (ParticleSystem* p : RenderRegistry::particleSystems()) {
+            if (!p->isActiveAndEnabled() || p->particleCount() == 0 || !InMask(p, v.cullingMask))
+                continue;
+            items.push_back({p, glm::length(p->transform()->position() - v.position)});
+        }
+        if (items.empty()) return;
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return a.distance > b.distance; });
+        particle.Use();
+        glUniformMatrix4fv(particle.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        static const float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (auto& item : items) {
+            ParticleSystem* p = item.p;
+            glm::mat4 toWorld = p->worldSpace ? glm::mat4(1) : ModelOf(p);
+            particleData.clear();
+            for (auto& q : p->particles()) {
+                glm::vec3 c = glm::vec3(toWorld * glm::vec4(q.position, 1));
+                float half = p->SizeOf(q) * 0.5f;
+                Color col = p->ColorOf(q);
+                for (auto& k : kCorners) {
+                    glm::vec3 at = c + (v.right * k[0] + v.up * k[1]) * half;
+                    particleData.insert(particleData.end(),
+                                        {at.x, at.y, at.z, k[0], k[1], col.r, col.g, col.b, col.a});
+                }
+            }
+            if (p->blend == BlendMode::Additive)
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleData.size() * sizeof(float)),
+                         particleData.data(), GL_STREAM_DRAW);
+            Draw(GL_TRIANGLES, GLsizei(particleData.size() / 9), false);
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void Clear(const gl::View& v) {
+        if (v.clear == gl::ClearMode::None) return;
+        GLbitfield bits = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        if (v.clear == gl::ClearMode::ColorAndDepth) {
+            glClearColor(v.background.r, v.background.g, v.background.b, 1);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        glClear(bits);
+    }
+
+    void RenderFrame() {
+        stats = RenderStats{};
+        ++frame;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, size.x, size.y);
+        std::vector<gl::View> views = gl::CollectViews(size);
+        stats.cameras = int(views.size());
+        if (views.empty()) {
+            // Nothing looks at the scene: show black rather than the last frame.
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        Light* light = Light::main();
+        ShadowSetup shadow = RenderShadows(light, views);
+        ui.BeginFrame(size, stats);
+        for (auto& v : views) {
+            glViewport(v.x, v.y, v.width, v.height);
+            glScissor(v.x, v.y, v.width, v.height);
+            glEnable(GL_SCISSOR_TEST);
+            Clear(v);
+            DrawMeshes(v, light, shadow);
+            DrawParticles(v);
+            ui.DrawCameraCanvases(v, stats);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glViewport(0, 0, size.x, size.y);
+        ui.DrawOverlayCanvases(size, stats);
+        ui.EndFrame(stats);
+        if (frame % 120 == 0) meshes.Collect();
+    }
+};
+
+RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
+
+RenderSystem::~RenderSystem() {
+    // GL objects go while the context (held by impl_->context) still exists.
+    auto context = impl_->context;
+    impl_.reset();
+}
+
+RenderSystem* RenderSystem::Install(Engine& engine, std::shared_ptr<void> context,
+                                    std::string* error) {
+    if (epoxy_gl_version() < 33) {
+        if (error)
+            *error = "OpenGL 3.3 is not available (the context offers " +
+                     std::to_string(epoxy_gl_version()) + ")";
+        return nullptr;
+    }
+    std::unique_ptr<RenderSystem> system(new RenderSystem());
+    system->impl_->context = std::move(context);
+    std::string why;
+    if (!system->impl_->Init(&why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    return static_cast<RenderSystem*>(engine.AddSystem(std::move(system)));
+}
+
+RenderSystem* RenderSystem::Find() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? e->GetSystem<RenderSystem>() : nullptr;
+}
+
+void RenderSystem::OnRender() {
+    impl_->RenderFrame();
+}
+
+void RenderSystem::SetDrawableSize(int width, int height) {
+    impl_->size = {std::max(1, width), std::max(1, height)};
+}
+
+glm::ivec2 RenderSystem::drawableSize() const {
+    return impl_->size;
+}
+
+void RenderSystem::RenderFrame() {
+    impl_->RenderFrame();
+}
+
+RgbaImage RenderSystem::ReadPixels() const {
+    RgbaImage img(impl_->size.x, impl_->size.y);
+    std::vector<uint8_t> raw(img.pixels.size());
+    glFinish();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL rows start at the bottom; the window shows an opaque picture.
+    size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height; ++y) {
+        std::copy_n(raw.data() + size_t(img.height - 1 - y) * row, row, img.At(0, y));
+        for (int x = 0; x < img.width; ++x)
+            img.At(x, y)[3] = 255;
+    }
+    return img;
+}
+
+const RenderStats& RenderSystem::stats() const {
+    return impl_->stats;
+}
+
+std::string RenderSystem::rendererName() const {
+    return impl_->rendererName;
+}
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#include "game/main.h"
+
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Prefab.h"
+#include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/CoroutineModule/CoroutineModule.h"
+#include "ormek/Modules/ResourceModule/ResourceModule.h"
+#include "ormek/Modules/SoundModule/SoundModule.h"
+#include "ormek/Modules/TimerModule/TimerModule.h"
+
+ENGINE_REGISTER_COMPONENT(main, "main");
+
+// Phase 1 starts, in this order, with their loads running side by side:
+//   FirebaseModule                            (no arguments)
+//   GoogleSignInModule  [web client id]       setting "google.web-client-id"
+//   AdmobModule         [AdvType -> ad unit]  settings "admob.interstitial-id",
+//                                             "admob.rewarded-id", "admob.rewarded-interstitial-id"
+//   ViewManagerModule   [glm::vec2(1080, 1920)], the UI reference resolution
+//   ResourceModule      [a new ResLoadViewComp], with StartServices as its BackCall, so that
+//                       phase 2 runs at the end of the frame in which the resources are ready.
+// Each is one StartModule line below, added when the module exists.
+void main::StartApp() {
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    // The loading view (ResLoadViewComp) comes with the view manager; until then the module
+    // runs without one and reports through the log.
+    root->StartModule<ormek::ResourceModule>([](ormek::ResourceModule*) { StartServices(); },
+                                             {std::shared_ptr<ormek::ILoadViewComp>()});
+}
+
+// Phase 2: services before the game module, so that the game's components find them loaded,
+// and the timer module first in the frame dispatch. After the routine module come, as they
+// exist: LanguageModule [GetLanguage()], SceneModule, CommonModule, TuoluoModule.
+void main::StartServices() {
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    root->StartModule<ormek::TimerModule>();
+    root->StartModule<ormek::CoroutineModule>();
+    root->StartModule<ormek::SoundModule>();
+}
+
+ormek::LanguageType main::GetLanguage() {
+    using ormek::LanguageType;
+    switch (engine::PlayerPrefs::GetInt("NationId", 51)) {
+    case 14:
+        return LanguageType::HI;
+    case 15:
+        return LanguageType::ID;
+    case 20:
+        return LanguageType::ZH;
+    case 23:
+        return LanguageType::JA;
+    case 28:
+        return LanguageType::VI;
+    case 87:
+        return LanguageType::RU;
+    default:
+        return LanguageType::EN;
+    }
+}

@@ -1,0 +1,15 @@
+#include "ormek/Modules/EventModule/EventModule.h"
+
+#include "ormek/ModuleRegistry.h"
+
+namespace ormek {
+
+template class ModelCompBase<EventModule>;
+ORMEK_REGISTER_MODULE(ormek::EventModule);
+
+void EventModule::Load(const Args& agr) {
+    ManagerContorBase<EventModule>::Load(agr);
+    DataComp = AddComp<EventModuleDataComp>();
+}
+
+} // namespace ormek

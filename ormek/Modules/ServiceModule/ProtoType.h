@@ -1,0 +1,12 @@
+#pragma once
+// How a socket module interprets message payloads.
+#include <cstdint>
+
+namespace ormek {
+
+enum class ProtoType : int32_t {
+    ProtoBuff = 0, // opaque bytes
+    Json = 1,      // UTF-8 JSON text
+};
+
+} // namespace ormek

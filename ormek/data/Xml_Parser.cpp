@@ -1,0 +1,140 @@
+#include "ormek/data/Xml_Parser.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "engine/core/Debug.h"
+#include "ormek/Modules/FileTools/FilesTools.h"
+#include "ormek/data/XmlDocumentImpl.h"
+
+namespace ormek {
+
+namespace {
+
+void AppendText(const pugi::xml_node& node, std::string& text) {
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text += child.value();
+        } else if (child.type() == pugi::node_element) {
+            AppendText(child, text);
+        }
+    }
+}
+
+// An element's text is the text of all its descendants; other nodes give their own value.
+std::string NodeText(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_element) return node.value();
+    std::string text;
+    AppendText(node, text);
+    return text;
+}
+
+bool IsElement(const pugi::xml_node& node, const char* name) {
+    return node.type() == pugi::node_element && std::string_view(node.name()) == name;
+}
+
+void BuildStore(const pugi::xml_document& document, XmlColumnStore& store) {
+    pugi::xml_node root = document.document_element();
+    if (!root) throw XmlError("the document has no document element");
+    std::vector<pugi::xml_node> rows(root.begin(), root.end());
+    if (rows.empty()) return;
+    const std::size_t n = rows.size();
+    const std::vector<pugi::xml_node> header(rows[0].begin(), rows[0].end());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!IsElement(rows[i], "Row")) continue;
+        std::size_t j = 0;
+        for (const pugi::xml_node& cell : rows[i].children()) {
+            std::size_t column = j++;
+            if (!IsElement(cell, "Cell")) continue;
+            if (column >= header.size()) {
+                throw XmlError("row " + std::to_string(i) + " has more cells than the header");
+            }
+            std::string name = NodeText(header[column]);
+            if (i == 0) store.insert_or_assign(name, std::vector<CellText>(n));
+            auto it = store.find(name);
+            if (it == store.end()) {
+                throw XmlError("row " + std::to_string(i) + " has a cell under no header column");
+            }
+            it->second[i] = NodeText(cell);
+        }
+    }
+}
+
+bool Failed(XmlColumnStore& store, const std::exception& error) {
+    engine::Debug::LogException(std::string("Xml_Parser: ") + error.what());
+    store.clear();
+    return false;
+}
+
+} // namespace
+
+bool Xml_Parser::ReadXmlToDictionary(const XmlDocument& document, XmlColumnStore& store) {
+    store.clear();
+    try {
+        BuildStore(document.impl().document, store);
+        return true;
+    } catch (const std::exception& error) {
+        return Failed(store, error);
+    }
+}
+
+bool Xml_Parser::ReadXmlTextToDictionary(std::string_view XmlStr, XmlColumnStore& store) {
+    try {
+        return ReadXmlToDictionary(XmlDocument::Parse(XmlStr), store);
+    } catch (const std::exception& error) {
+        return Failed(store, error);
+    }
+}
+
+bool Xml_Parser::ReadXmlPathToDictionary(const std::string& filePath, XmlColumnStore& store) {
+    try {
+        return ReadXmlToDictionary(XmlDocument::Load(filePath), store);
+    } catch (const std::exception& error) {
+        return Failed(store, error);
+    }
+}
+
+std::string Xml_Parser::RowsToXmlText(const std::vector<std::vector<CellText>>& rows) {
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = document.append_child("Root");
+    for (const auto& cells : rows) {
+        pugi::xml_node row = root.append_child("Row");
+        for (const CellText& text : cells) {
+            pugi::xml_node cell = row.append_child("Cell");
+            if (text && !text->empty())
+                cell.append_child(pugi::node_pcdata).set_value(text->c_str());
+        }
+    }
+    std::ostringstream out;
+    document.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return out.str();
+}
+
+bool Xml_Parser::SaveRows(const std::string& filePath,
+                          const std::vector<std::vector<CellText>>& rows, bool createFolder) {
+    std::error_code ec;
+    std::filesystem::path path(filePath);
+    if (!createFolder && path.has_parent_path() &&
+        !std::filesystem::is_directory(path.parent_path(), ec)) {
+        engine::Debug::LogError("Xml_Parser: cannot write " + filePath +
+                                ": the folder does not exist");
+        return false;
+    }
+    try {
+        if (createFolder && path.has_parent_path()) {
+            std::filesystem::create_directories(path.parent_path());
+        }
+        std::string text = RowsToXmlText(rows);
+        FilesTools::WriteBytesToFile(
+            filePath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return true;
+    } catch (const std::exception& error) {
+        engine::Debug::LogError("Xml_Parser: cannot write " + filePath + ": " + error.what());
+        return false;
+    }
+}
+
+} // namespace ormek

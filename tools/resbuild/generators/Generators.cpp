@@ -1,0 +1,37 @@
+#include "tools/resbuild/generators/Generators.h"
+
+#include <map>
+
+namespace resbuild {
+
+// The built-in generators, registered by name on first use (the tool's library is static,
+// so registration from static initialisers would be dropped by the linker).
+bool GenerateTone(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+
+namespace {
+std::map<std::string, Generator>& Table() {
+    static std::map<std::string, Generator> table = {
+        {"tone", GenerateTone},
+    };
+    return table;
+}
+} // namespace
+
+void Generators::Register(const std::string& name, Generator generator) {
+    Table()[name] = std::move(generator);
+}
+
+const Generator* Generators::Find(const std::string& name) {
+    auto& t = Table();
+    auto it = t.find(name);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Generators::Names() {
+    std::vector<std::string> names;
+    for (auto& [name, g] : Table())
+        names.push_back(name);
+    return names;
+}
+
+} // namespace resbuild

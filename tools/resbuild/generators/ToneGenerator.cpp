@@ -1,0 +1,69 @@
+// "tone": a sine tone as a 16-bit mono PCM WAV clip, with short fades so it does not click.
+//   {"generator": "tone", "frequency": 440, "seconds": 0.25, "volume": 0.5, "sampleRate": 22050}
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "tools/resbuild/generators/Generators.h"
+
+namespace resbuild {
+
+namespace {
+void Put(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
+}
+} // namespace
+
+bool GenerateTone(const GeneratorInput& in, std::vector<GeneratedAsset>& out, std::string* error) {
+    double frequency = 440, seconds = 0.25, volume = 0.5;
+    int64_t rate = 22050;
+    try {
+        frequency = in.params.value("frequency", frequency);
+        seconds = in.params.value("seconds", seconds);
+        volume = in.params.value("volume", volume);
+        rate = in.params.value("sampleRate", rate);
+    } catch (const std::exception& e) {
+        *error = std::string("bad tone settings: ") + e.what();
+        return false;
+    }
+    if (!(frequency > 0 && frequency < 20000) || !(seconds > 0 && seconds <= 60) ||
+        !(volume >= 0 && volume <= 1) || rate < 8000 || rate > 96000) {
+        *error = "tone settings out of range (frequency 0-20000 Hz, seconds 0-60, volume 0-1, "
+                 "sampleRate 8000-96000)";
+        return false;
+    }
+    auto samples = uint32_t(std::llround(seconds * double(rate)));
+    uint32_t fade = std::min<uint32_t>(samples / 2, uint32_t(rate / 100)); // 10 ms
+    std::string data;
+    data.reserve(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        double gain = volume;
+        if (fade > 0 && i < fade) gain *= double(i) / fade;
+        if (fade > 0 && samples - 1 - i < fade) gain *= double(samples - 1 - i) / fade;
+        double v = std::sin(2 * std::numbers::pi * frequency * double(i) / double(rate)) * gain;
+        auto s = int16_t(std::lround(v * 32767.0));
+        Put(data, uint16_t(s), 2);
+    }
+    std::string wav = "RIFF";
+    Put(wav, uint32_t(36 + data.size()), 4);
+    wav += "WAVEfmt ";
+    Put(wav, 16, 4);
+    Put(wav, 1, 2); // PCM
+    Put(wav, 1, 2); // mono
+    Put(wav, uint32_t(rate), 4);
+    Put(wav, uint32_t(rate * 2), 4);
+    Put(wav, 2, 2);
+    Put(wav, 16, 2);
+    wav += "data";
+    Put(wav, uint32_t(data.size()), 4);
+    wav += data;
+    out.push_back({in.stem,
+                   in.stem + ".wav",
+                   "AudioClip",
+                   std::move(wav),
+                   {{"frequency", frequency}, {"seconds", seconds}}});
+    return true;
+}
+
+} // namespace resbuild
