@@ -93,7 +93,8 @@ void UIForcedLayout(benchmark::State& state) {
     TestEngine t;
     Canvas* canvas = BuildView();
     t.Tick();
-    for (auto _ : state) canvas->rectTransform()->ForceLayoutSubtree();
+    for (auto _ : state)
+        canvas->rectTransform()->ForceLayoutSubtree();
     state.counters["elements"] = kElements;
 }
 BENCHMARK(UIForcedLayout)->Unit(benchmark::kMicrosecond);
@@ -103,7 +104,8 @@ void UISteadyFrame(benchmark::State& state) {
     TestEngine t;
     BuildView();
     t.Tick();
-    for (auto _ : state) t.Tick();
+    for (auto _ : state)
+        t.Tick();
     state.counters["elements"] = kElements;
 }
 BENCHMARK(UISteadyFrame)->Unit(benchmark::kMicrosecond);

@@ -19,7 +19,7 @@ namespace tween_detail {
 
 struct Child {
     float at = 0;
-    std::shared_ptr<Core> tween;     // or
+    std::shared_ptr<Core> tween;    // or
     std::function<void()> callback; // fired once when the sequence passes AT
     bool fired = false;
 };
@@ -36,16 +36,16 @@ struct Core {
     bool unscaled = false;
     bool paused = false;
 
-    std::function<void()> capture;      // reads the start value
-    std::function<void(float)> apply;   // eased progress, 0..1 (beyond for overshooting curves)
+    std::function<void()> capture;    // reads the start value
+    std::function<void(float)> apply; // eased progress, 0..1 (beyond for overshooting curves)
     std::function<void()> onStart, onUpdate, onComplete, onKill;
 
     bool isSequence = false;
     std::vector<Child> children;
     float lastAppendAt = 0;
 
-    float time = 0;          // since creation, delay included
-    bool stepped = false;    // has had its first step
+    float time = 0;       // since creation, delay included
+    bool stepped = false; // has had its first step
     bool started = false;
     bool completed = false;
     bool killed = false;
@@ -96,7 +96,8 @@ struct Core {
         if (isSequence) {
             for (size_t i = 0; i < children.size() && active(); ++i) {
                 Child& c = children[i];
-                if (c.tween) c.tween->GoTo(run - c.at);
+                if (c.tween)
+                    c.tween->GoTo(run - c.at);
                 else if (!c.fired && run >= c.at) {
                     c.fired = true;
                     Call(c.callback, "callback");
@@ -155,7 +156,8 @@ struct Core {
         if (isSequence) {
             Start();
             for (auto& c : children) {
-                if (c.tween) c.tween->CompleteNow();
+                if (c.tween)
+                    c.tween->CompleteNow();
                 else if (!c.fired) {
                     c.fired = true;
                     Call(c.callback, "callback");
@@ -243,16 +245,28 @@ void Tween::Pause() {
 void Tween::Play() {
     if (core_) core_->paused = false;
 }
-bool Tween::IsActive() const { return core_ && core_->active(); }
-bool Tween::IsPlaying() const { return IsActive() && !core_->paused; }
-bool Tween::IsComplete() const { return core_ && core_->completed; }
+bool Tween::IsActive() const {
+    return core_ && core_->active();
+}
+bool Tween::IsPlaying() const {
+    return IsActive() && !core_->paused;
+}
+bool Tween::IsComplete() const {
+    return core_ && core_->completed;
+}
 float Tween::Duration(bool includeLoops) const {
     if (!core_) return 0;
     return includeLoops ? core_->total() - core_->delay : core_->duration;
 }
-float Tween::Delay() const { return core_ ? core_->delay : 0; }
-float Tween::Elapsed() const { return core_ ? std::max(0.0f, core_->time - core_->delay) : 0; }
-Object* Tween::target() const { return core_ ? core_->target.get() : nullptr; }
+float Tween::Delay() const {
+    return core_ ? core_->delay : 0;
+}
+float Tween::Elapsed() const {
+    return core_ ? std::max(0.0f, core_->time - core_->delay) : 0;
+}
+Object* Tween::target() const {
+    return core_ ? core_->target.get() : nullptr;
+}
 const std::string& Tween::id() const {
     static const std::string none;
     return core_ ? core_->id : none;
@@ -262,7 +276,9 @@ const std::string& Tween::id() const {
 
 namespace {
 
-float ChildEnd(const Core& c) { return c.infinite() ? 0 : c.total(); }
+float ChildEnd(const Core& c) {
+    return c.infinite() ? 0 : c.total();
+}
 
 void Adopt(Core& seq, float at, const std::shared_ptr<Core>& child) {
     if (!child || child.get() == &seq) return;
@@ -311,9 +327,15 @@ Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
 
 namespace {
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) { return a + (b - a) * t; }
-glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) {
+    return a + (b - a) * t;
+}
+glm::vec3 Lerp(glm::vec3 a, glm::vec3 b, float t) {
+    return a + (b - a) * t;
+}
 engine::Color Lerp(const engine::Color& a, const engine::Color& b, float t) {
     // Unclamped, so overshooting curves overshoot colours too.
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
@@ -370,7 +392,9 @@ Tween Tweens::Scale(Transform* t, glm::vec3 s, float d) {
     return MakeTo<glm::vec3>([t] { return t->localScale(); },
                              [t](glm::vec3 v) { t->SetLocalScale(v); }, s, d, t);
 }
-Tween Tweens::Scale(Transform* t, float s, float d) { return Scale(t, glm::vec3(s), d); }
+Tween Tweens::Scale(Transform* t, float s, float d) {
+    return Scale(t, glm::vec3(s), d);
+}
 
 namespace {
 Tween Turn(Transform* t, glm::quat goal, float d, bool local) {
@@ -379,8 +403,10 @@ Tween Turn(Transform* t, glm::quat goal, float d, bool local) {
     c->capture = [t, start, local] { *start = local ? t->localRotation() : t->rotation(); };
     c->apply = [t, start, goal, local](float e) {
         glm::quat q = glm::slerp(*start, goal, e);
-        if (local) t->SetLocalRotation(q);
-        else t->SetRotation(q);
+        if (local)
+            t->SetLocalRotation(q);
+        else
+            t->SetRotation(q);
     };
     return Tween(c);
 }
@@ -403,7 +429,8 @@ Tween Tweens::LookAt(Transform* t, Transform* target, float d, glm::vec3 up) {
         glm::vec3 dir = follow->position() - t->position();
         if (glm::length(dir) < 1e-6f) return;
         dir = glm::normalize(dir);
-        glm::vec3 u = std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f ? glm::vec3(0, 0, 1) : up;
+        glm::vec3 u =
+            std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f ? glm::vec3(0, 0, 1) : up;
         t->SetRotation(glm::slerp(*start, glm::quatLookAtLH(dir, u), e));
     };
     return Tween(c);
@@ -419,7 +446,8 @@ Tween Tweens::LookAt(Transform* t, glm::vec3 point, float d, glm::vec3 up) {
         glm::vec3 dir = point - t->position();
         if (glm::length(dir) < 1e-6f) return;
         dir = glm::normalize(dir);
-        glm::vec3 u = std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f ? glm::vec3(0, 0, 1) : up;
+        glm::vec3 u =
+            std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f ? glm::vec3(0, 0, 1) : up;
         *goal = glm::quatLookAtLH(dir, u);
     };
     c->apply = [t, start, goal](float e) { t->SetRotation(glm::slerp(*start, *goal, e)); };
@@ -521,11 +549,17 @@ int Tweens::ActiveCount() {
 
 // --- TweenSystem -----------------------------------------------------------------------------
 
-TweenSystem& TweenSystem::Current() { return Engine::Current().EnsureSystem<TweenSystem>(); }
+TweenSystem& TweenSystem::Current() {
+    return Engine::Current().EnsureSystem<TweenSystem>();
+}
 
-void TweenSystem::Add(std::shared_ptr<Core> core) { tweens_.push_back(std::move(core)); }
+void TweenSystem::Add(std::shared_ptr<Core> core) {
+    tweens_.push_back(std::move(core));
+}
 
-void TweenSystem::OnUpdate() { Step(Time::deltaTime(), Time::unscaledDeltaTime()); }
+void TweenSystem::OnUpdate() {
+    Step(Time::deltaTime(), Time::unscaledDeltaTime());
+}
 
 void TweenSystem::Step(float dt, float unscaledDt) {
     // Tweens made during the step wait for the next one.
@@ -539,7 +573,8 @@ void TweenSystem::Step(float dt, float unscaledDt) {
         }
         c->Step(dt, unscaledDt);
     }
-    std::erase_if(tweens_, [](const std::shared_ptr<Core>& c) { return !c->active() || c->inSequence; });
+    std::erase_if(tweens_,
+                  [](const std::shared_ptr<Core>& c) { return !c->active() || c->inSequence; });
 }
 
 } // namespace engine

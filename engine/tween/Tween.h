@@ -62,8 +62,8 @@ public:
     void Pause();
     void Play();
 
-    bool IsActive() const;   // neither finished nor killed
-    bool IsPlaying() const;  // active and not paused
+    bool IsActive() const;  // neither finished nor killed
+    bool IsPlaying() const; // active and not paused
     bool IsComplete() const;
     float Duration(bool includeLoops = true) const;
     float Delay() const;
@@ -115,8 +115,7 @@ public:
     static Tween Rotate(Transform* t, glm::vec3 eulerDegrees, float duration);
     static Tween LocalRotate(Transform* t, glm::vec3 eulerDegrees, float duration);
     // Turns to face TARGET, following it while it moves.
-    static Tween LookAt(Transform* t, Transform* target, float duration,
-                        glm::vec3 up = {0, 1, 0});
+    static Tween LookAt(Transform* t, Transform* target, float duration, glm::vec3 up = {0, 1, 0});
     static Tween LookAt(Transform* t, glm::vec3 point, float duration, glm::vec3 up = {0, 1, 0});
 
     // UI.

@@ -78,7 +78,9 @@ Color Graphic::drawColor() const {
     return c;
 }
 
-std::shared_ptr<Texture2D> Graphic::mainTexture() const { return Texture2D::whiteTexture(); }
+std::shared_ptr<Texture2D> Graphic::mainTexture() const {
+    return Texture2D::whiteTexture();
+}
 
 const UIMesh& Graphic::mesh() {
     auto* rt = rectTransform();
@@ -140,8 +142,12 @@ bool Graphic::Raycast(glm::vec2 screen, const Camera* eventCamera) const {
     return true;
 }
 
-void Graphic::OnEnable() { verticesDirty_ = true; }
-void Graphic::OnDisable() { fade_.running = false; }
+void Graphic::OnEnable() {
+    verticesDirty_ = true;
+}
+void Graphic::OnDisable() {
+    fade_.running = false;
+}
 
 void Graphic::Serialize(PrefabArchive& ar) {
     Behaviour::Serialize(ar);

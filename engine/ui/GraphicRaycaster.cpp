@@ -16,14 +16,18 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(GraphicRaycaster, "GraphicRaycaster");
 
-Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
+Canvas* GraphicRaycaster::canvas() const {
+    return GetComponent<Canvas>();
+}
 
 Camera* GraphicRaycaster::eventCamera() const {
     Canvas* c = canvas();
     return c ? c->eventCamera() : nullptr;
 }
 
-void GraphicRaycaster::OnEnable() { UISystem::Current().Register(this); }
+void GraphicRaycaster::OnEnable() {
+    UISystem::Current().Register(this);
+}
 void GraphicRaycaster::OnDisable() {
     if (auto* ui = UISystem::CurrentOrNull()) ui->Unregister(this);
 }
@@ -51,8 +55,7 @@ struct Walk {
 
     // World matrices and rectangles are carried down the tree, so each node costs one step
     // instead of a walk to the root.
-    void Visit(GameObject* go, const glm::mat4& parentMatrix, const Rect& parentRect,
-               bool isRoot) {
+    void Visit(GameObject* go, const glm::mat4& parentMatrix, const Rect& parentRect, bool isRoot) {
         if (!go->activeInHierarchy()) return;
         // One cast per component (the transform, always first, is neither).
         Graphic* graphics[8];
@@ -72,7 +75,8 @@ struct Walk {
         }
         Transform* tr = go->transform();
         auto* rt = dynamic_cast<RectTransform*>(tr);
-        glm::mat4 m = isRoot ? tr->localToWorldMatrix() : parentMatrix * ui_detail::LocalMatrix(*tr);
+        glm::mat4 m =
+            isRoot ? tr->localToWorldMatrix() : parentMatrix * ui_detail::LocalMatrix(*tr);
         Rect r = rt ? (isRoot ? rt->rect() : rt->RectIn(parentRect)) : Rect();
         bool haveInverse = false;
         glm::mat4 inverse;
@@ -102,7 +106,8 @@ struct Walk {
             hits.push_back({g, d, distance, world});
         }
         Rect childParent = rt ? r : Rect();
-        for (auto& child : go->children()) Visit(child.get(), m, childParent, false);
+        for (auto& child : go->children())
+            Visit(child.get(), m, childParent, false);
     }
 };
 

@@ -12,8 +12,12 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Mask, "Mask");
 
-RectTransform* Mask::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
-Graphic* Mask::graphic() const { return GetComponent<Graphic>(); }
+RectTransform* Mask::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
+Graphic* Mask::graphic() const {
+    return GetComponent<Graphic>();
+}
 
 bool Mask::IsRaycastLocationValid(glm::vec2 screen, const Camera* eventCamera) const {
     auto* rt = rectTransform();

@@ -23,7 +23,9 @@ Rect RectTransform::parentRect() const {
     return p ? p->rect() : Rect();
 }
 
-Rect RectTransform::rect() const { return RectIn(parentRect()); }
+Rect RectTransform::rect() const {
+    return RectIn(parentRect());
+}
 
 Rect RectTransform::RectIn(const Rect& pr) const {
     glm::vec2 size = pr.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
@@ -38,7 +40,9 @@ glm::vec3 RectTransform::anchoredPosition3D() const {
     return {anchoredPosition_.x, anchoredPosition_.y, localPosition().z};
 }
 
-glm::vec2 RectTransform::offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
+glm::vec2 RectTransform::offsetMin() const {
+    return anchoredPosition_ - sizeDelta_ * pivot_;
+}
 glm::vec2 RectTransform::offsetMax() const {
     return anchoredPosition_ + sizeDelta_ * (glm::vec2(1) - pivot_);
 }
@@ -86,8 +90,12 @@ void RectTransform::OnTransformChanged() {
 
 // Entering a scene (a prefab instance attached under a parent) places the rectangle against
 // its new parent, with the anchored position as the truth.
-void RectTransform::Awake() { ApplyLayout(); }
-void RectTransform::OnEnable() { ApplyLayout(); }
+void RectTransform::Awake() {
+    ApplyLayout();
+}
+void RectTransform::OnEnable() {
+    ApplyLayout();
+}
 
 void RectTransform::SetAnchorMin(glm::vec2 v) {
     anchorMin_ = v;
@@ -153,7 +161,8 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     anchorMin_[axis] = anchor;
     anchorMax_[axis] = anchor;
     sizeDelta_[axis] = size;
-    anchoredPosition_[axis] = end ? -inset - size * (1 - pivot_[axis]) : inset + size * pivot_[axis];
+    anchoredPosition_[axis] =
+        end ? -inset - size * (1 - pivot_[axis]) : inset + size * pivot_[axis];
     ApplyLayout();
 }
 
@@ -174,7 +183,8 @@ std::array<glm::vec3, 4> RectTransform::GetLocalCorners() const {
 std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
     auto c = GetLocalCorners();
     glm::mat4 m = localToWorldMatrix();
-    for (auto& p : c) p = glm::vec3(m * glm::vec4(p, 1));
+    for (auto& p : c)
+        p = glm::vec3(m * glm::vec4(p, 1));
     return c;
 }
 

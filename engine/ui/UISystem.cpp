@@ -22,26 +22,50 @@ namespace {
 template <class T> void AddOnce(std::vector<T*>& list, T* item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
-template <class T> void Remove(std::vector<T*>& list, T* item) { std::erase(list, item); }
+template <class T> void Remove(std::vector<T*>& list, T* item) {
+    std::erase(list, item);
+}
 } // namespace
 
-UISystem& UISystem::Current() { return Engine::Current().EnsureSystem<UISystem>(); }
+UISystem& UISystem::Current() {
+    return Engine::Current().EnsureSystem<UISystem>();
+}
 
 UISystem* UISystem::CurrentOrNull() {
     auto* e = Engine::CurrentOrNull();
     return e ? e->GetSystem<UISystem>() : nullptr;
 }
 
-void UISystem::Register(Canvas* c) { AddOnce(canvases_, c); }
-void UISystem::Unregister(Canvas* c) { Remove(canvases_, c); }
-void UISystem::Register(GraphicRaycaster* r) { AddOnce(raycasters_, r); }
-void UISystem::Unregister(GraphicRaycaster* r) { Remove(raycasters_, r); }
-void UISystem::Register(EventSystem* e) { AddOnce(eventSystems_, e); }
-void UISystem::Unregister(EventSystem* e) { Remove(eventSystems_, e); }
-void UISystem::Register(Animator* a) { AddOnce(animators_, a); }
-void UISystem::Unregister(Animator* a) { Remove(animators_, a); }
-void UISystem::Register(Selectable* s) { AddOnce(selectables_, s); }
-void UISystem::Unregister(Selectable* s) { Remove(selectables_, s); }
+void UISystem::Register(Canvas* c) {
+    AddOnce(canvases_, c);
+}
+void UISystem::Unregister(Canvas* c) {
+    Remove(canvases_, c);
+}
+void UISystem::Register(GraphicRaycaster* r) {
+    AddOnce(raycasters_, r);
+}
+void UISystem::Unregister(GraphicRaycaster* r) {
+    Remove(raycasters_, r);
+}
+void UISystem::Register(EventSystem* e) {
+    AddOnce(eventSystems_, e);
+}
+void UISystem::Unregister(EventSystem* e) {
+    Remove(eventSystems_, e);
+}
+void UISystem::Register(Animator* a) {
+    AddOnce(animators_, a);
+}
+void UISystem::Unregister(Animator* a) {
+    Remove(animators_, a);
+}
+void UISystem::Register(Selectable* s) {
+    AddOnce(selectables_, s);
+}
+void UISystem::Unregister(Selectable* s) {
+    Remove(selectables_, s);
+}
 
 void UISystem::AddFade(Graphic* g) {
     for (auto& f : fades_)
@@ -133,7 +157,8 @@ void CollectBatch(GameObject* go, UICanvasBatch& batch, std::vector<UICanvasBatc
         int nestedDepth = 0;
         CollectBatch(go, nested, inner, fresh, nestedDepth, true);
         out.push_back(std::move(nested));
-        for (auto& b : inner) out.push_back(std::move(b));
+        for (auto& b : inner)
+            out.push_back(std::move(b));
         return;
     }
     Transform* tr = go->transform();
@@ -159,7 +184,8 @@ void CollectBatch(GameObject* go, UICanvasBatch& batch, std::vector<UICanvasBatc
     }
     for (int mi = 0; mi < maskCount; ++mi)
         if (auto* rt = masks[mi]->rectTransform()) up.clips->push_back(rt->GetWorldCorners());
-    for (auto& child : go->children()) CollectBatch(child.get(), batch, out, here, depth, false);
+    for (auto& child : go->children())
+        CollectBatch(child.get(), batch, out, here, depth, false);
     up.clips->resize(up.clips->size() - size_t(maskCount));
 }
 
@@ -172,17 +198,21 @@ std::vector<UICanvasBatch> UISystem::BuildDrawList() {
         UICanvasBatch batch;
         batch.canvas = c;
         batch.renderMode = c->renderMode;
-        batch.camera = c->renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : c->worldCamera.get();
+        batch.camera =
+            c->renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : c->worldCamera.get();
         batch.sortingOrder = c->sortingOrder;
         std::vector<std::array<glm::vec3, 4>> clips;
         std::vector<UICanvasBatch> nested;
         int depth = 0;
         // Groups above the canvas count too.
-        float alpha = c->gameObject()->parent() ? CanvasGroup::GetEffectiveAlpha(c->gameObject()->parent()) : 1;
+        float alpha = c->gameObject()->parent()
+                          ? CanvasGroup::GetEffectiveAlpha(c->gameObject()->parent())
+                          : 1;
         Inherited top{glm::mat4(1), alpha, &clips};
         CollectBatch(c->gameObject(), batch, nested, top, depth, true);
         out.push_back(std::move(batch));
-        for (auto& b : nested) out.push_back(std::move(b));
+        for (auto& b : nested)
+            out.push_back(std::move(b));
     }
     // Screen overlays come last; cameras in depth order; then sorting order. Stable, so
     // equal canvases keep hierarchy order.
@@ -190,8 +220,9 @@ std::vector<UICanvasBatch> UISystem::BuildDrawList() {
         bool overlay = b.camera == nullptr && b.renderMode != RenderMode::WorldSpace;
         return std::make_tuple(overlay ? 1 : 0, b.camera ? b.camera->depth : 0.0f, b.sortingOrder);
     };
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const UICanvasBatch& a, const UICanvasBatch& b) { return key(a) < key(b); });
+    std::stable_sort(out.begin(), out.end(), [&](const UICanvasBatch& a, const UICanvasBatch& b) {
+        return key(a) < key(b);
+    });
     return out;
 }
 

@@ -11,7 +11,9 @@
 using namespace engine;
 
 namespace {
-Transform* Thing(const char* name = "Thing") { return GameObject::Create(name)->transform(); }
+Transform* Thing(const char* name = "Thing") {
+    return GameObject::Create(name)->transform();
+}
 } // namespace
 
 TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
@@ -37,7 +39,8 @@ TEST(Tween, EveryEaseLandsExactlyOnTheEndValue) {
         things.push_back(tr);
     }
     t.RunFrames(12);
-    for (auto* tr : things) EXPECT_EQ(tr->localPosition(), glm::vec3(3, -7, 11.5f));
+    for (auto* tr : things)
+        EXPECT_EQ(tr->localPosition(), glm::vec3(3, -7, 11.5f));
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 

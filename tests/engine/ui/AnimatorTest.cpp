@@ -51,8 +51,12 @@ Dialog Load() {
     GameObject* go = Instantiate(*prefab);
     EXPECT_TRUE(go);
     auto* panel = dynamic_cast<RectTransform*>(go->transform()->Find("Panel"));
-    return {go, go->GetComponent<Animator>(), go->GetComponent<CanvasGroup>(), panel,
-            panel->Find("Glow")->GetComponent<Image>(), panel->Find("Badge")->gameObject()};
+    return {go,
+            go->GetComponent<Animator>(),
+            go->GetComponent<CanvasGroup>(),
+            panel,
+            panel->Find("Glow")->GetComponent<Image>(),
+            panel->Find("Badge")->gameObject()};
 }
 
 } // namespace
@@ -130,5 +134,6 @@ TEST(Animator, BadDefinitionsNameTheirPlace) {
                                    "bad.json", &error);
     ASSERT_TRUE(prefab);
     EXPECT_EQ(Instantiate(*prefab), nullptr);
-    EXPECT_TRUE(t.log().Contains(LogLevel::Error, "bad.json: at /components/0/layers: unknown animated property 'wobble'"));
+    EXPECT_TRUE(t.log().Contains(
+        LogLevel::Error, "bad.json: at /components/0/layers: unknown animated property 'wobble'"));
 }

@@ -22,11 +22,13 @@ namespace {
 struct Stage {
     TestEngine t;
     CameraCanvas root;
-    Stage() : root((Screen::SetResolution(1080, 1920), MakeEventSystem(), MakeCameraCanvas("Root"))) {}
+    Stage()
+        : root((Screen::SetResolution(1080, 1920), MakeEventSystem(), MakeCameraCanvas("Root"))) {}
     static glm::vec2 At(float x, float y) { return {540 + x, 960 + y}; }
     ScriptedInput& in() { return Input::Scripted(); }
     void Run() {
-        for (int i = 0; i < 300 && !in().idle(); ++i) t.Tick();
+        for (int i = 0; i < 300 && !in().idle(); ++i)
+            t.Tick();
         t.Tick();
     }
 };
@@ -97,16 +99,16 @@ TEST(ToggleGroup, KeepsOneOn) {
     std::vector<Toggle*> toggles;
     std::vector<std::string> changes;
     for (int i = 0; i < 3; ++i) {
-        auto* img = MakeBox(groupGo->transform(), "Tab" + std::to_string(i), {-300.0f + 300 * i, 0}, {200, 100});
+        auto* img = MakeBox(groupGo->transform(), "Tab" + std::to_string(i), {-300.0f + 300 * i, 0},
+                            {200, 100});
         auto* tg = img->gameObject()->AddComponent<Toggle>();
         auto* check = MakeBox(img->transform(), "Check", {0, 0}, {50, 50});
         check->raycastTarget = false;
         tg->graphic = check;
         tg->SetIsOnWithoutNotify(false);
         tg->SetGroup(group);
-        tg->onValueChanged.AddListener([&changes, i](bool on) {
-            changes.push_back(std::to_string(i) + (on ? "+" : "-"));
-        });
+        tg->onValueChanged.AddListener(
+            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
         toggles.push_back(tg);
     }
     s.t.Tick(); // the group's first frame turns one on
@@ -151,7 +153,8 @@ SliderParts MakeSlider(Transform* parent) {
     auto* fillArea = MakeRect(bg->transform(), "Fill Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* fill = MakeRect(fillArea, "Fill", {0, 0}, {0, 1}, {0, 0}, {0, 0});
     fill->gameObject()->AddComponent<Image>()->raycastTarget = false;
-    auto* handleArea = MakeRect(bg->transform(), "Handle Slide Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* handleArea =
+        MakeRect(bg->transform(), "Handle Slide Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* handle = MakeRect(handleArea, "Handle", {0, 0}, {0, 1}, {0, 0}, {20, 0});
     handle->gameObject()->AddComponent<Image>();
     slider->fillRect = fill;
@@ -173,7 +176,8 @@ TEST(Slider, ValueFollowsADrag) {
     EXPECT_NEAR(parts.slider->value(), 0.75f, 1e-3f);
     ASSERT_GE(values.size(), 3u);
     EXPECT_NEAR(values.front(), 0.25f, 1e-3f);
-    for (size_t i = 1; i < values.size(); ++i) EXPECT_GT(values[i], values[i - 1]);
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_GT(values[i], values[i - 1]);
     EXPECT_NEAR(parts.fill->anchorMax().x, 0.75f, 1e-3f);
     EXPECT_NEAR(parts.handle->anchorMin().x, 0.75f, 1e-3f);
     // Past the end it stops at the maximum.
@@ -255,7 +259,10 @@ TEST(InputField, EditsTextFromTheKeyboard) {
     s.Run();
     EXPECT_EQ(f.field->text(), "ll");
     // Copy all, paste twice.
-    s.in().Key(KeyCode::A, kModControl).Key(KeyCode::C, kModControl).Key(KeyCode::End)
+    s.in()
+        .Key(KeyCode::A, kModControl)
+        .Key(KeyCode::C, kModControl)
+        .Key(KeyCode::End)
         .Key(KeyCode::V, kModControl);
     s.Run();
     EXPECT_EQ(Clipboard::GetText(), "ll");

@@ -4,6 +4,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Gradient.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/Text.h"
@@ -112,7 +113,8 @@ TEST(Image, FilledBarsAndRadialSweeps) {
     // Bars from the right end sit at the right.
     img->SetFillMethod(Image::FillMethod::Horizontal);
     img->SetFillOrigin(Image::kRight);
-    for (auto& v : img->mesh().vertices) EXPECT_GE(v.position.x, 100 - 50 - 1e-3f);
+    for (auto& v : img->mesh().vertices)
+        EXPECT_GE(v.position.x, 100 - 50 - 1e-3f);
     img->SetFillAmount(2); // clamped
     EXPECT_EQ(img->fillAmount(), 1);
 }
@@ -140,7 +142,8 @@ TEST(Text, WrapsAlignsAndFits) {
     text->SetFontSize(36);
     text->SetText("the quick brown fox jumps over the lazy dog");
     ASSERT_GT(text->lineCount(), 1);
-    for (auto& line : text->lines()) EXPECT_LE(line.width, 300 + 1e-3f);
+    for (auto& line : text->lines())
+        EXPECT_LE(line.width, 300 + 1e-3f);
     EXPECT_EQ(text->glyphs().size(), 35u); // letters only, spaces make no quads
     EXPECT_EQ(text->mesh().vertices.size(), 35u * 4);
     // Upper left: the first line starts at the left edge, at the top.
@@ -154,7 +157,8 @@ TEST(Text, WrapsAlignsAndFits) {
     // Too much text for the box is cut at whole lines and reported.
     text->SetFontSize(80);
     EXPECT_TRUE(text->overflowing());
-    for (auto& line : text->lines()) EXPECT_GE(line.top - line.height, -100 - 1e-3f);
+    for (auto& line : text->lines())
+        EXPECT_GE(line.top - line.height, -100 - 1e-3f);
     // Best fit shrinks it until it fits.
     text->SetResizeTextForBestFit(true);
     text->SetResizeTextRange(10, 80);
@@ -179,7 +183,8 @@ TEST(Text, RichTextColoursAndPlainFallback) {
     auto* rt = MakeRect(root.rect, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 200});
     auto* text = rt->gameObject()->AddComponent<Text>();
     text->SetColor(Color::white());
-    text->SetText("Kill <color=#FF0000>3</color> <b>x</b><color=yellow>!</color> <size=60>big</size>");
+    text->SetText(
+        "Kill <color=#FF0000>3</color> <b>x</b><color=yellow>!</color> <size=60>big</size>");
     EXPECT_EQ(utf8::Encode(text->visibleText()), "Kill 3 x! big");
     const auto& g = text->glyphs();
     ASSERT_EQ(g.size(), 10u);
@@ -205,8 +210,10 @@ struct TopBottom : BaseMeshEffect {
         std::vector<UIVertex> stream;
         vh.GetUIVertexStream(stream);
         for (size_t i = 0; i + 5 < stream.size(); i += 6) {
-            for (size_t k : {0, 1, 5}) stream[i + k].color = Color32(255, 0, 0, 255);
-            for (size_t k : {2, 3, 4}) stream[i + k].color = Color32(0, 0, 255, 255);
+            for (size_t k : {0, 1, 5})
+                stream[i + k].color = Color32(255, 0, 0, 255);
+            for (size_t k : {2, 3, 4})
+                stream[i + k].color = Color32(0, 0, 255, 255);
         }
         vh.Clear();
         vh.AddUIVertexTriangleStream(stream);
@@ -265,4 +272,64 @@ TEST(UISystem, DrawListCarriesColoursTexturesAndClips) {
     batches = UISystem::Current().BuildDrawList();
     ASSERT_EQ(batches[0].items.size(), 1u);
     EXPECT_EQ(batches[0].items[0].graphic, icon);
+}
+
+TEST(RawImage, DrawsItsTextureThroughItsWindow) {
+    TestEngine t;
+    auto root = MakeCameraCanvas("Root");
+    auto* rt = MakeRect(root.rect, "Photo", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    auto* raw = rt->gameObject()->AddComponent<RawImage>();
+    EXPECT_EQ(raw->mainTexture(), Texture2D::whiteTexture());
+    auto tex = std::make_shared<Texture2D>("photo", 64, 32);
+    raw->SetTexture(tex);
+    raw->SetUVRect({0.5f, 0, 0.5f, 1});
+    EXPECT_EQ(raw->mainTexture(), tex);
+    const UIMesh& m = raw->mesh();
+    ASSERT_EQ(m.vertices.size(), 4u);
+    EXPECT_EQ(glm::vec2(m.vertices[0].uv0), glm::vec2(0.5f, 0));
+    EXPECT_EQ(glm::vec2(m.vertices[2].uv0), glm::vec2(1, 1));
+    raw->SetNativeSize();
+    EXPECT_EQ(rt->sizeDelta(), glm::vec2(32, 32));
+}
+
+TEST(Text, LineSpacingSpreadsTheLines) {
+    TestEngine t;
+    auto root = MakeCameraCanvas("Root");
+    auto* rt = MakeRect(root.rect, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 600});
+    auto* text = rt->gameObject()->AddComponent<Text>();
+    text->SetText("one\ntwo\nthree");
+    ASSERT_EQ(text->lineCount(), 3);
+    float gap = text->lines()[0].top - text->lines()[1].top;
+    text->SetLineSpacing(1.5f);
+    EXPECT_NEAR(text->lines()[0].top - text->lines()[1].top, gap * 1.5f, 1e-3f);
+    EXPECT_NEAR(text->preferredHeight(), gap + 2 * gap * 1.5f, 1e-3f);
+}
+
+TEST(Gradient, BlendsOrHoldsBetweenKeysAndReadsFromPrefabs) {
+    Gradient g;
+    g.SetKeys({{Color::blue(), 1}, {Color::red(), 0}}, {{0, 0}, {1, 0.5f}});
+    EXPECT_EQ(g.Evaluate(0), Color(1, 0, 0, 0));
+    Color mid = g.Evaluate(0.5f);
+    EXPECT_FLOAT_EQ(mid.r, 0.5f);
+    EXPECT_FLOAT_EQ(mid.b, 0.5f);
+    EXPECT_FLOAT_EQ(mid.a, 1);
+    EXPECT_EQ(g.Evaluate(2), Color(0, 0, 1, 1));
+    g.mode = Gradient::Mode::Fixed;
+    EXPECT_EQ(g.Evaluate(0.25f), Color(0, 0, 1, 1)); // takes the next keys
+
+    nlohmann::json j = nlohmann::json::parse(
+        R"({"mode": 0, "colorKeys": [["#FFFFFF", 0], [[0, 0, 0], 1]], "alphaKeys": [[1, 0], [0, 1]]})");
+    PrefabContext ctx;
+    nlohmann::json node;
+    PrefabArchive ar(node, ctx, true, "");
+    Gradient read;
+    PrefabValue<Gradient>::Read(j, read, ar);
+    Color c = read.Evaluate(0.25f);
+    EXPECT_FLOAT_EQ(c.r, 0.75f);
+    EXPECT_FLOAT_EQ(c.a, 0.75f);
+    nlohmann::json back;
+    PrefabValue<Gradient>::Write(back, read, ar);
+    Gradient again;
+    PrefabValue<Gradient>::Read(back, again, ar);
+    EXPECT_EQ(again.Evaluate(0.25f), c);
 }
