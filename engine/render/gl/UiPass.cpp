@@ -192,7 +192,11 @@ void UiPass::DrawBatch(const UICanvasBatch& batch, const Target& target, RenderS
         const UIMesh& mesh = *item.mesh;
         if (mesh.indices.empty()) continue;
         Color tint = TintOf(*item.graphic);
-        GLuint tex = TextureFor(item.texture ? item.texture : Texture2D::whiteTexture());
+        // Untextured graphics draw from the white block of the text atlas, so they batch
+        // with the text around them.
+        bool white = !item.texture || item.texture == Texture2D::whiteTexture();
+        GLuint tex = white ? text_.whitePage() : TextureFor(item.texture);
+        glm::vec2 whiteUv = text_.whiteUv();
         verts.clear();
         verts.reserve(mesh.indices.size() * kFloatsPerVertex);
         for (uint32_t i : mesh.indices) {
@@ -200,7 +204,8 @@ void UiPass::DrawBatch(const UICanvasBatch& batch, const Target& target, RenderS
             const UIVertex& v = mesh.vertices[i];
             glm::vec3 p = glm::vec3(item.localToWorld * glm::vec4(v.position, 1));
             Color c = v.color.ToColor() * tint;
-            verts.insert(verts.end(), {p.x, p.y, p.z, v.uv0.x, v.uv0.y, c.r, c.g, c.b, c.a});
+            glm::vec2 uv = white ? whiteUv : glm::vec2(v.uv0);
+            verts.insert(verts.end(), {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
         }
         Emit(tex, clip, verts.data(), verts.size(), stats);
     }
@@ -261,12 +266,13 @@ void UiPass::DrawText(Text& text, const UIDrawItem& item, const Target& target, 
             return glm::vec3(item.localToWorld * glm::vec4(px, py, 0, 1));
         };
         glm::vec3 a = P(x, bottom), b = P(x + w, bottom), c = P(x + w, top), d = P(x, top);
+        const float u0 = tex->uv.x, v0 = tex->uv.y, u1 = tex->uv.z, v1 = tex->uv.w;
         const float quad[] = {
-            a.x,    a.y,    a.z,    0,      1,      tint.r, tint.g, tint.b, tint.a, b.x,    b.y,
-            b.z,    1,      1,      tint.r, tint.g, tint.b, tint.a, c.x,    c.y,    c.z,    1,
-            0,      tint.r, tint.g, tint.b, tint.a, a.x,    a.y,    a.z,    0,      1,      tint.r,
-            tint.g, tint.b, tint.a, c.x,    c.y,    c.z,    1,      0,      tint.r, tint.g, tint.b,
-            tint.a, d.x,    d.y,    d.z,    0,      0,      tint.r, tint.g, tint.b, tint.a,
+            a.x,    a.y,    a.z,    u0,     v1,     tint.r, tint.g, tint.b, tint.a, b.x,    b.y,
+            b.z,    u1,     v1,     tint.r, tint.g, tint.b, tint.a, c.x,    c.y,    c.z,    u1,
+            v0,     tint.r, tint.g, tint.b, tint.a, a.x,    a.y,    a.z,    u0,     v1,     tint.r,
+            tint.g, tint.b, tint.a, c.x,    c.y,    c.z,    u1,     v0,     tint.r, tint.g, tint.b,
+            tint.a, d.x,    d.y,    d.z,    u0,     v0,     tint.r, tint.g, tint.b, tint.a,
         };
         Emit(tex->id, clip, quad, sizeof quad / sizeof(float), stats);
     }
