@@ -4,7 +4,9 @@
 #include "engine/core/Prefab.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
+#include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
+#include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
 
 ENGINE_REGISTER_COMPONENT(main, "main");
@@ -28,11 +30,13 @@ void main::StartApp() {
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
 // and the timer module first in the frame dispatch. After the routine module come, as they
-// exist: SoundModule, LanguageModule [GetLanguage()], SceneModule, CommonModule, TuoluoModule.
+// exist: SceneModule, CommonModule, TuoluoModule.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();
     root->StartModule<ormek::CoroutineModule>();
+    root->StartModule<ormek::SoundModule>();
+    root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
 }
 
 ormek::LanguageType main::GetLanguage() {

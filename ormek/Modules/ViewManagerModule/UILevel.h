@@ -1,0 +1,9 @@
+#pragma once
+// The three UI layers, drawn in this order (the high layer on top).
+#include <cstdint>
+
+namespace ormek {
+
+enum class UILevel : int32_t { LowUI = 0, NormalUI = 1, HightUI = 2 };
+
+} // namespace ormek
