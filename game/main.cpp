@@ -5,6 +5,7 @@
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
+#include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 #include "ormek/Modules/SceneModule/SceneModule.h"
@@ -33,13 +34,14 @@ void main::StartApp() {
 }
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
-// and the timer module first in the frame dispatch. After the routine module come, as they
-// exist: LanguageModule [GetLanguage()] before the scene module, TuoluoModule last.
+// and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last
+// once it exists.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();
     root->StartModule<ormek::CoroutineModule>();
     root->StartModule<ormek::SoundModule>();
+    root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
 }

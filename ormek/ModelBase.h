@@ -18,6 +18,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace engine {
+class AudioSource;
+}
+
 #include "engine/core/Routine.h"
 #include "ormek/Args.h"
 #include "ormek/IModule.h"
@@ -85,6 +89,12 @@ public:
     // Forwarders to the standard components. Each logs ModuleName + " No Load <Comp>" and
     // returns an empty result when the module has no such component.
     std::shared_ptr<CoroutineTask> StartCoroutine(engine::Routine routine);
+    // Sound through SoundComp (see Module_SoundComp): the player that plays, or nullptr.
+    engine::AudioSource* PlayMusic(const std::string& Music, bool IsBackMusic);
+    engine::AudioSource* PlayMusic(const std::string& Music, float MusicValue, bool IsBackMusic);
+    void StopBackMusic();
+    void PauseBackMusic();
+    void UnPauseBackMusic();
     // Timers in seconds (see Module_TimerComp); the id, or 0 on failure.
     uint32_t VP(float start, std::function<void()> handler);
     uint32_t VP(float start, int32_t interval, std::function<void()> handler);

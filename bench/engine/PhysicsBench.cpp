@@ -95,7 +95,9 @@ void StepBallsInABox(benchmark::State& state) {
         g->AddComponent<SphereCollider>()->radius = 0.1f;
         g->AddComponent<Rigidbody>();
     }
-    t.RunFor(state.range(1) ? 4 : 0.2); // settled (mostly sleeping) or still tumbling
+    // Just dropped (tumbling), or four seconds later piled up: a pile of balls keeps rolling,
+    // so it stays one awake island.
+    t.RunFor(state.range(1) ? 4 : 0.2);
     for (auto _ : state)
         t.Tick();
     state.counters["bodies"] = double(count);
@@ -103,7 +105,7 @@ void StepBallsInABox(benchmark::State& state) {
 BENCHMARK(StepBallsInABox)
     ->Args({1000, 0})
     ->Args({1000, 1})
-    ->ArgNames({"balls", "settled"})
+    ->ArgNames({"balls", "piled"})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "engine/core/Debug.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TestEngine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/engine/backend/TestScene.h"
 
 using namespace engine;
@@ -37,10 +40,11 @@ void BM_TestSceneFrame(benchmark::State& state) {
     TestEngine t;
     auto backend = OpenWindow(state, 540, 960);
     if (!backend) return;
-    auto scene = testscene::Build();
+    auto scene = testscene::Build(testscene::EightLanguages(TUOLUO_SOURCE_DIR));
     scene.burst->loop = true; // keep particles on screen the whole run
     t.RunFrames(5);
-    for (auto _ : state) t.Tick(); // draw and swap
+    for (auto _ : state)
+        t.Tick(); // draw and swap
     Report(state, RenderSystem::Find()->rendererName());
 }
 BENCHMARK(BM_TestSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -54,14 +58,44 @@ void BM_View200Meshes(benchmark::State& state) {
     auto scene = testscene::Build();
     for (int i = 0; i < 200; ++i)
         testscene::AddShape("Element", i % 2 ? PrimitiveType::Box : PrimitiveType::Sphere,
-                            Color::FromBytes(40 + i, 120, 200), {float(i % 20) * 0.5f - 5, 0.2f,
-                                                                 float(i / 20) * 0.5f - 2},
+                            Color::FromBytes(40 + i, 120, 200),
+                            {float(i % 20) * 0.5f - 5, 0.2f, float(i / 20) * 0.5f - 2},
                             glm::vec3(0), glm::vec3(0.3f));
     t.RunFrames(2);
-    for (auto _ : state) t.Tick();
+    for (auto _ : state)
+        t.Tick();
     Report(state, RenderSystem::Find()->rendererName());
 }
 BENCHMARK(BM_View200Meshes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A UI view of 200 elements: 100 list rows, each an icon and a label, over a panel. Icons
+// batch; every label is a text texture of its own.
+void BM_View200UiElements(benchmark::State& state) {
+    Debug::SetStderr(false);
+    TestEngine t;
+    auto backend = OpenWindow(state, 540, 960);
+    if (!backend) return;
+    testscene::Scene scene;
+    testscene::BuildCanvas(scene);
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->cullingMask = 0;
+    for (int i = 0; i < 100; ++i) {
+        float y = 1880 - float(i % 50) * 36, x = i < 50 ? 60 : 600;
+        auto* icon = testscene::AddRect(scene.canvas->rectTransform(), "Icon", {0, 0}, {0, 0},
+                                        {x, y}, {30, 30});
+        icon->gameObject()->AddComponent<Image>()->SetColor(Color::FromBytes(0xFF, 0xB6, 0x27));
+        auto* label = testscene::AddRect(scene.canvas->rectTransform(), "Label", {0, 0}, {0, 0},
+                                         {x + 220, y}, {400, 44});
+        auto* text = label->gameObject()->AddComponent<Text>();
+        text->SetFontSize(28);
+        text->SetText("Player " + std::to_string(i + 1) + "  " + std::to_string(1000 - i * 7));
+    }
+    t.RunFrames(2);
+    for (auto _ : state)
+        t.Tick();
+    Report(state, RenderSystem::Find()->rendererName());
+}
+BENCHMARK(BM_View200UiElements)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

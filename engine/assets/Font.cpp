@@ -31,22 +31,33 @@ Font::MetricsProvider& Provider() {
 float EstimatedFontMetrics::Advance(char32_t c, int size, FontStyle style) const {
     float em = float(size);
     float w;
-    if (c == U' ') w = 0.28f;
-    else if (c == U'\t') w = 1.12f;
-    else if (IsCombining(c)) w = 0;
-    else if (IsWide(c)) w = 1.0f;
-    else if (c >= U'A' && c <= U'Z') w = 0.65f;
+    if (c == U' ')
+        w = 0.28f;
+    else if (c == U'\t')
+        w = 1.12f;
+    else if (IsCombining(c))
+        w = 0;
+    else if (IsWide(c))
+        w = 1.0f;
+    else if (c >= U'A' && c <= U'Z')
+        w = 0.65f;
     else if (c == U'i' || c == U'l' || c == U'j' || c == U'.' || c == U',' || c == U'\'' ||
              c == U'!' || c == U':' || c == U';' || c == U'|')
         w = 0.28f;
-    else if (c == U'm' || c == U'w' || c == U'M' || c == U'W') w = 0.85f;
-    else w = 0.55f;
+    else if (c == U'm' || c == U'w' || c == U'M' || c == U'W')
+        w = 0.85f;
+    else
+        w = 0.55f;
     if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) w *= 1.05f;
     return w * em;
 }
 
-float EstimatedFontMetrics::LineHeight(int size) const { return std::round(float(size) * 1.2f); }
-float EstimatedFontMetrics::Ascent(int size) const { return std::round(float(size) * 0.9f); }
+float EstimatedFontMetrics::LineHeight(int size) const {
+    return std::round(float(size) * 1.2f);
+}
+float EstimatedFontMetrics::Ascent(int size) const {
+    return std::round(float(size) * 0.9f);
+}
 
 Font::Font(std::string n, std::vector<std::string> families, std::string p, int size)
     : fontNames(std::move(families)), path(std::move(p)), fontSize(size) {
@@ -60,7 +71,9 @@ const FontMetrics& Font::metrics() const {
     return estimate;
 }
 
-void Font::SetMetricsProvider(MetricsProvider provider) { Provider() = std::move(provider); }
+void Font::SetMetricsProvider(MetricsProvider provider) {
+    Provider() = std::move(provider);
+}
 
 std::shared_ptr<Font> Font::GetDefault() {
     static std::shared_ptr<Font> font =

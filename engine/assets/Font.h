@@ -39,8 +39,7 @@ public:
     const char* kind() const override { return kKind; }
 
     Font() = default;
-    Font(std::string name, std::vector<std::string> families, std::string path = {},
-         int size = 36);
+    Font(std::string name, std::vector<std::string> families, std::string path = {}, int size = 36);
 
     std::vector<std::string> fontNames; // families to try, first found wins
     std::string path;                   // font file, when the font ships one

@@ -31,7 +31,9 @@ glm::vec4 Sprite::GetInnerUV() const {
             (rect.yMax() - border.w) / h};
 }
 
-glm::vec2 Sprite::boundsSize() const { return rect.size() / pixelsPerUnit; }
+glm::vec2 Sprite::boundsSize() const {
+    return rect.size() / pixelsPerUnit;
+}
 
 std::shared_ptr<Sprite> SpriteAtlas::GetSprite(const std::string& n) const {
     for (auto& s : sprites)

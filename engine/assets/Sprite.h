@@ -19,13 +19,13 @@ public:
 
     // A sprite over RECT of TEXTURE (the whole texture when RECT is empty).
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect = {},
-                                          glm::vec2 pivot = {0.5f, 0.5f},
-                                          float pixelsPerUnit = 100, glm::vec4 border = {});
+                                          glm::vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100,
+                                          glm::vec4 border = {});
 
     std::shared_ptr<Texture2D> texture;
-    Rect rect;                  // pixels within the texture, origin bottom-left
+    Rect rect;                   // pixels within the texture, origin bottom-left
     glm::vec2 pivot{0.5f, 0.5f}; // normalised within rect
-    glm::vec4 border{0};        // left, bottom, right, top in pixels, for nine-slicing
+    glm::vec4 border{0};         // left, bottom, right, top in pixels, for nine-slicing
     float pixelsPerUnit = 100;
 
     // Texture coordinates of the sprite's corners: (uMin, vMin, uMax, vMax).

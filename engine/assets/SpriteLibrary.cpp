@@ -20,14 +20,16 @@ std::shared_ptr<Sprite> SpriteLibraryAsset::GetSprite(const std::string& categor
 
 std::vector<std::string> SpriteLibraryAsset::GetCategoryNames() const {
     std::vector<std::string> out;
-    for (auto& c : categories_) out.push_back(c.name);
+    for (auto& c : categories_)
+        out.push_back(c.name);
     return out;
 }
 
 std::vector<std::string> SpriteLibraryAsset::GetCategoryLabelNames(const std::string& n) const {
     std::vector<std::string> out;
     if (auto* c = FindCategory(n))
-        for (auto& e : c->entries) out.push_back(e.label);
+        for (auto& e : c->entries)
+            out.push_back(e.label);
     return out;
 }
 

@@ -6,7 +6,9 @@
 namespace engine {
 
 namespace {
-uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 } // namespace
 
 Texture2D::Texture2D(std::string n, int w, int h) {
@@ -46,7 +48,8 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 
 void Texture2D::Fill(const Color& c) {
     uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, &pixels_[i]);
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::copy(px, px + 4, &pixels_[i]);
     ++version;
 }
 

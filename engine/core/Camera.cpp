@@ -21,7 +21,9 @@ std::vector<Camera*>& Enabled() {
     return cameras;
 }
 
-void Forget(Camera* c) { std::erase(Enabled(), c); }
+void Forget(Camera* c) {
+    std::erase(Enabled(), c);
+}
 
 // Keeps divisions finite for points in the camera's own plane.
 float NonZero(float v) {
@@ -35,8 +37,12 @@ void Camera::OnEnable() {
     if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end())
         Enabled().push_back(this);
 }
-void Camera::OnDisable() { Forget(this); }
-void Camera::OnDestroy() { Forget(this); }
+void Camera::OnDisable() {
+    Forget(this);
+}
+void Camera::OnDestroy() {
+    Forget(this);
+}
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out = Enabled();
@@ -45,7 +51,9 @@ std::vector<Camera*> Camera::allCameras() {
     return out;
 }
 
-int Camera::allCamerasCount() { return int(Enabled().size()); }
+int Camera::allCamerasCount() {
+    return int(Enabled().size());
+}
 
 Camera* Camera::main() {
     for (Camera* c : allCameras())
@@ -60,8 +68,12 @@ Rect Camera::pixelRect() const {
     float w = float(Screen::width()), h = float(Screen::height());
     return {x0 * w, y0 * h, (x1 - x0) * w, (y1 - y0) * h};
 }
-int Camera::pixelWidth() const { return int(std::lround(pixelRect().width)); }
-int Camera::pixelHeight() const { return int(std::lround(pixelRect().height)); }
+int Camera::pixelWidth() const {
+    return int(std::lround(pixelRect().width));
+}
+int Camera::pixelHeight() const {
+    return int(std::lround(pixelRect().height));
+}
 float Camera::aspect() const {
     Rect r = pixelRect();
     return r.height > 0 ? r.width / r.height : 1.0f;
@@ -84,7 +96,9 @@ glm::mat4 Camera::cameraToWorldMatrix() const {
     return m * glm::scale(glm::mat4(1), glm::vec3(1, 1, -1));
 }
 
-glm::mat4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatrix()); }
+glm::mat4 Camera::worldToCameraMatrix() const {
+    return glm::inverse(cameraToWorldMatrix());
+}
 
 glm::vec3 Camera::WorldToEye(const glm::vec3& world) const {
     auto* t = transform();

@@ -44,15 +44,19 @@ struct InvokeCall {
 namespace {
 uint64_t fixedStepCounter = 0;
 
-// Calls CALL on every system in order. A system added during the pass (a callback that makes
-// the first physics object or web request) joins from the next pass: inserting it in order
-// would shift the running one and call that twice.
+// Calls CALL on every system in order. A hook may add a system (a callback that makes the
+// first physics object, a poll that makes the input system): one sorted after the running
+// system still runs in this pass, one sorted before it waits for the next, and the running
+// one, shifted by the insertion, is not called twice.
 template <class F>
 void EachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& call) {
-    std::vector<EngineSystem*> pass;
-    pass.reserve(systems.size());
-    for (auto& s : systems) pass.push_back(s.get());
-    for (EngineSystem* s : pass) call(*s);
+    for (size_t i = 0; i < systems.size(); ++i) {
+        EngineSystem* running = systems[i].get();
+        call(*running);
+        if (systems[i].get() == running) continue;
+        for (size_t j = 0; j < systems.size(); ++j)
+            if (systems[j].get() == running) i = j;
+    }
 }
 int currentPhase = kUpdatePhase;
 int resumeDepth = 0;

@@ -11,10 +11,18 @@ std::atomic<float> gDpi{Screen::kDefaultDpi};
 std::atomic<unsigned> gVersion{0};
 } // namespace
 
-int Screen::width() { return gWidth.load(); }
-int Screen::height() { return gHeight.load(); }
-float Screen::dpi() { return gDpi.load(); }
-unsigned Screen::version() { return gVersion.load(); }
+int Screen::width() {
+    return gWidth.load();
+}
+int Screen::height() {
+    return gHeight.load();
+}
+float Screen::dpi() {
+    return gDpi.load();
+}
+unsigned Screen::version() {
+    return gVersion.load();
+}
 
 void Screen::SetResolution(int w, int h) {
     if (w <= 0 || h <= 0) return;

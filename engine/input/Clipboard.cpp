@@ -26,8 +26,10 @@ std::string Clipboard::GetText() {
 void Clipboard::SetText(const std::string& utf8) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.set) s.set(utf8);
-    else s.text = utf8;
+    if (s.set)
+        s.set(utf8);
+    else
+        s.text = utf8;
 }
 
 void Clipboard::SetBackend(std::function<std::string()> get,

@@ -6,31 +6,61 @@
 namespace engine {
 
 namespace {
-const InputSystem::State& S() { return InputSystem::Current().state(); }
-bool ValidButton(int b) { return b >= 0 && b < 3; }
-bool ValidKey(KeyCode k) { return int(k) > 0 && int(k) < kKeyCodeCount; }
+const InputSystem::State& S() {
+    return InputSystem::Current().state();
+}
+bool ValidButton(int b) {
+    return b >= 0 && b < 3;
+}
+bool ValidKey(KeyCode k) {
+    return int(k) > 0 && int(k) < kKeyCodeCount;
+}
 } // namespace
 
 // --- Input -----------------------------------------------------------------------------------
 
-glm::vec2 Input::mousePosition() { return S().mousePosition; }
-glm::vec2 Input::mouseDelta() { return S().mouseDelta; }
-bool Input::mousePresent() { return S().mousePresent; }
-bool Input::GetMouseButton(int b) { return ValidButton(b) && S().mouseHeld[b]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && S().mouseDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && S().mouseUp[b]; }
-glm::vec2 Input::mouseScrollDelta() { return S().scroll; }
+glm::vec2 Input::mousePosition() {
+    return S().mousePosition;
+}
+glm::vec2 Input::mouseDelta() {
+    return S().mouseDelta;
+}
+bool Input::mousePresent() {
+    return S().mousePresent;
+}
+bool Input::GetMouseButton(int b) {
+    return ValidButton(b) && S().mouseHeld[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return ValidButton(b) && S().mouseDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return ValidButton(b) && S().mouseUp[b];
+}
+glm::vec2 Input::mouseScrollDelta() {
+    return S().scroll;
+}
 
-int Input::touchCount() { return int(S().touches.size()); }
+int Input::touchCount() {
+    return int(S().touches.size());
+}
 Touch Input::GetTouch(int index) {
     auto& t = S().touches;
     return index >= 0 && index < int(t.size()) ? t[index] : Touch{};
 }
-const std::vector<Touch>& Input::touches() { return S().touches; }
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
 
-bool Input::GetKey(KeyCode k) { return ValidKey(k) && S().keysHeld.test(size_t(k)); }
-bool Input::GetKeyDown(KeyCode k) { return ValidKey(k) && S().keysDown.test(size_t(k)); }
-bool Input::GetKeyUp(KeyCode k) { return ValidKey(k) && S().keysUp.test(size_t(k)); }
+bool Input::GetKey(KeyCode k) {
+    return ValidKey(k) && S().keysHeld.test(size_t(k));
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return ValidKey(k) && S().keysDown.test(size_t(k));
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return ValidKey(k) && S().keysUp.test(size_t(k));
+}
 bool Input::anyKey() {
     auto& s = S();
     return s.keysHeld.any() || s.mouseHeld[0] || s.mouseHeld[1] || s.mouseHeld[2];
@@ -39,18 +69,28 @@ bool Input::anyKeyDown() {
     auto& s = S();
     return s.keysDown.any() || s.mouseDown[0] || s.mouseDown[1] || s.mouseDown[2];
 }
-const std::string& Input::inputString() { return S().text; }
-const std::vector<InputEvent>& Input::frameEvents() { return S().events; }
+const std::string& Input::inputString() {
+    return S().text;
+}
+const std::vector<InputEvent>& Input::frameEvents() {
+    return S().events;
+}
 
-void Input::Enqueue(InputEvent event) { InputSystem::Current().Enqueue(std::move(event)); }
-ScriptedInput& Input::Scripted() { return InputSystem::Current().scripted(); }
+void Input::Enqueue(InputEvent event) {
+    InputSystem::Current().Enqueue(std::move(event));
+}
+ScriptedInput& Input::Scripted() {
+    return InputSystem::Current().scripted();
+}
 
 // --- InputSystem -----------------------------------------------------------------------------
 
 InputSystem::InputSystem() : scripted_(std::make_unique<ScriptedInput>(*this)) {}
 InputSystem::~InputSystem() = default;
 
-InputSystem& InputSystem::Current() { return Engine::Current().EnsureSystem<InputSystem>(); }
+InputSystem& InputSystem::Current() {
+    return Engine::Current().EnsureSystem<InputSystem>();
+}
 
 void InputSystem::Enqueue(InputEvent event) {
     std::lock_guard lock(mutex_);
@@ -66,7 +106,8 @@ void InputSystem::OnFrameStart() {
 void InputSystem::BeginFrame() {
     auto& s = state_;
     s.mouseDelta = {0, 0};
-    for (int b = 0; b < 3; ++b) s.mouseDown[b] = s.mouseUp[b] = false;
+    for (int b = 0; b < 3; ++b)
+        s.mouseDown[b] = s.mouseUp[b] = false;
     s.scroll = {0, 0};
     s.keysDown.reset();
     s.keysUp.reset();
@@ -89,7 +130,8 @@ void InputSystem::Apply() {
         std::lock_guard lock(mutex_);
         events.swap(queue_);
     }
-    for (auto& e : events) ApplyOne(e);
+    for (auto& e : events)
+        ApplyOne(e);
 }
 
 uint32_t InputSystem::HeldModifiers() const {
@@ -115,7 +157,9 @@ void InputSystem::ApplyOne(InputEvent& e) {
         return nullptr;
     };
     switch (e.type) {
-    case InputEventType::MouseMove: movePointer(e.position); break;
+    case InputEventType::MouseMove:
+        movePointer(e.position);
+        break;
     case InputEventType::MouseDown:
         movePointer(e.position);
         if (ValidButton(e.button) && !s.mouseHeld[e.button]) {
@@ -147,7 +191,9 @@ void InputSystem::ApplyOne(InputEvent& e) {
             s.keysUp.set(size_t(e.key));
         }
         break;
-    case InputEventType::Text: s.text += e.text; break;
+    case InputEventType::Text:
+        s.text += e.text;
+        break;
     case InputEventType::TouchDown: {
         Touch* t = findTouch(e.finger);
         if (!t) {

@@ -10,24 +10,24 @@
 namespace engine {
 
 enum class InputEventType {
-    MouseMove,       // position
-    MouseDown,       // button, position
-    MouseUp,         // button, position
-    Scroll,          // delta (wheel steps; +y away from the user), position
-    KeyDown,         // key, repeat, modifiers
-    KeyUp,           // key
-    Text,            // text: UTF-8 characters typed
-    TouchDown,       // finger, position
-    TouchMove,       // finger, position
-    TouchUp,         // finger, position
-    TouchCancel,     // finger
+    MouseMove,   // position
+    MouseDown,   // button, position
+    MouseUp,     // button, position
+    Scroll,      // delta (wheel steps; +y away from the user), position
+    KeyDown,     // key, repeat, modifiers
+    KeyUp,       // key
+    Text,        // text: UTF-8 characters typed
+    TouchDown,   // finger, position
+    TouchMove,   // finger, position
+    TouchUp,     // finger, position
+    TouchCancel, // finger
 };
 
 struct InputEvent {
     InputEventType type = InputEventType::MouseMove;
-    glm::vec2 position{0};  // pixels, origin at the bottom-left of the screen
-    glm::vec2 delta{0};     // scroll amount
-    int button = 0;         // 0 left, 1 right, 2 middle
+    glm::vec2 position{0}; // pixels, origin at the bottom-left of the screen
+    glm::vec2 delta{0};    // scroll amount
+    int button = 0;        // 0 left, 1 right, 2 middle
     KeyCode key = KeyCode::None;
     bool repeat = false;    // a key held down repeating
     uint32_t modifiers = 0; // KeyModifiers; held modifier keys are added when applied

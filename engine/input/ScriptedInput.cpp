@@ -13,7 +13,8 @@ ScriptedInput& ScriptedInput::Add(StepFn step) {
 
 ScriptedInput& ScriptedInput::Emit(std::vector<InputEvent> events) {
     return Add([this, events = std::move(events)](double) {
-        for (auto& e : events) sink_.Enqueue(e);
+        for (auto& e : events)
+            sink_.Enqueue(e);
         return true;
     });
 }
@@ -25,8 +26,10 @@ void ScriptedInput::Step(double now) {
     }
     // The step may append more steps; copy it out so the vector can grow.
     StepFn step = steps_.front();
-    if (step(now)) steps_.pop_front();
-    else steps_.front() = std::move(step);
+    if (step(now))
+        steps_.pop_front();
+    else
+        steps_.front() = std::move(step);
     previousStep_ = now;
 }
 
@@ -100,8 +103,7 @@ ScriptedInput& ScriptedInput::Tap(glm::vec2 p, int finger) {
     return TouchUp(finger);
 }
 
-ScriptedInput& ScriptedInput::TouchDrag(glm::vec2 from, glm::vec2 to, float seconds,
-                                        int finger) {
+ScriptedInput& ScriptedInput::TouchDrag(glm::vec2 from, glm::vec2 to, float seconds, int finger) {
     TouchDown(finger, from);
     Glide(from, to, seconds, [finger](glm::vec2 p) { return InputEvent::TouchMove(finger, p); });
     for (auto& f : fingers_)
@@ -118,7 +120,9 @@ ScriptedInput& ScriptedInput::KeyDown(KeyCode key, uint32_t modifiers) {
     return Emit({InputEvent::KeyDown(key, modifiers)});
 }
 
-ScriptedInput& ScriptedInput::KeyUp(KeyCode key) { return Emit({InputEvent::KeyUp(key)}); }
+ScriptedInput& ScriptedInput::KeyUp(KeyCode key) {
+    return Emit({InputEvent::KeyUp(key)});
+}
 
 ScriptedInput& ScriptedInput::Type(std::string utf8) {
     return Emit({InputEvent::Text(std::move(utf8))});

@@ -35,7 +35,8 @@ public:
     ~Collider() override;
 
     bool isTrigger = false;
-    // Surface response: friction (combined by average) and bounciness (by maximum).
+    // Surface response: friction (combined by average) and bounciness (by maximum). A rigid
+    // body with several colliders answers with its first collider's values.
     float friction = 0.6f;
     float bounciness = 0;
 

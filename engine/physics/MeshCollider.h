@@ -1,6 +1,7 @@
 #pragma once
 // A collider made from a mesh's triangles. A static or kinematic one uses the triangles as
-// they are; a convex one (the only kind a moving rigid body can carry) uses their hull.
+// they are; a convex one uses their hull, and so does one on a moving rigid body or a trigger
+// (with a warning), since triangles alone neither move nor enclose a volume.
 // Rays only hit the faces from their front (the side cross(b - a, c - a) points to).
 #include <memory>
 

@@ -76,14 +76,14 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
 }
 
 glm::vec3 Rigidbody::position() const {
+    if (record_ && record_->hasMovePosition) return record_->movePosition;
     if (!record_ || !record_->placed) return transform()->position();
-    if (record_->hasMovePosition) return record_->movePosition;
     return OwnerPose(record_).position;
 }
 
 glm::quat Rigidbody::rotation() const {
+    if (record_ && record_->hasMoveRotation) return record_->moveRotation;
     if (!record_ || !record_->placed) return transform()->rotation();
-    if (record_->hasMoveRotation) return record_->moveRotation;
     return OwnerPose(record_).rotation;
 }
 
@@ -198,6 +198,7 @@ void Rigidbody::Serialize(PrefabArchive& ar) {
     ar.Field("useGravity", useGravity);
     ar.Field("isKinematic", isKinematic);
     ar.Field("constraints", constraints);
+    ar.Field("sleepThreshold", sleepThreshold);
     if (ar.reading()) {
         bool freeze = false;
         ar.Field("freezeRotation", freeze);

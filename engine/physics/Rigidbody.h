@@ -48,6 +48,8 @@ public:
     // Moved only by its transform and MovePosition / MoveRotation; pushes others, is not pushed.
     bool isKinematic = false;
     uint32_t constraints = kFreezeNone; // RigidbodyConstraints bits
+    // Kinetic energy per unit of mass below which the body may fall asleep.
+    float sleepThreshold = 0.005f;
 
     bool freezeRotation() const { return (constraints & kFreezeRotation) == kFreezeRotation; }
     void SetFreezeRotation(bool on);

@@ -59,7 +59,8 @@ glm::vec4 ReadValue(const nlohmann::json& j, int components) {
     }
     if (!j.is_array() || int(j.size()) < std::min(components, 3) || j.size() > 4)
         throw std::runtime_error("a key value needs " + std::to_string(components) + " numbers");
-    for (size_t i = 0; i < j.size(); ++i) v[int(i)] = j[i].get<float>();
+    for (size_t i = 0; i < j.size(); ++i)
+        v[int(i)] = j[i].get<float>();
     if (components == 4 && j.size() == 3) v.w = 1;
     return v;
 }
@@ -67,7 +68,8 @@ glm::vec4 ReadValue(const nlohmann::json& j, int components) {
 nlohmann::json WriteValue(glm::vec4 v, int components) {
     if (components == 1) return v.x;
     auto a = nlohmann::json::array();
-    for (int i = 0; i < components; ++i) a.push_back(v[i]);
+    for (int i = 0; i < components; ++i)
+        a.push_back(v[i]);
     return a;
 }
 
@@ -83,7 +85,8 @@ AnimationCurve ReadCurve(const nlohmann::json& j) {
             found = true;
         }
     if (!found) throw std::runtime_error("unknown animated property '" + prop + "'");
-    c.stepped = j.value("interpolation", "linear") == "step" || c.property == AnimatedProperty::Active;
+    c.stepped =
+        j.value("interpolation", "linear") == "step" || c.property == AnimatedProperty::Active;
     int n = ComponentsOf(c.property);
     for (auto& key : j.value("keys", nlohmann::json::array())) {
         AnimationKey k;
@@ -112,7 +115,8 @@ AnimatorState ReadState(const nlohmann::json& j) {
     s.speedParameter = j.value("speedParameter", "");
     s.clip.name = j.value("clip", s.name);
     s.clip.loop = j.value("loop", false);
-    for (auto& c : j.value("curves", nlohmann::json::array())) s.clip.curves.push_back(ReadCurve(c));
+    for (auto& c : j.value("curves", nlohmann::json::array()))
+        s.clip.curves.push_back(ReadCurve(c));
     float last = 0;
     for (auto& c : s.clip.curves)
         if (!c.keys.empty()) last = std::max(last, c.keys.back().time);
@@ -123,8 +127,10 @@ AnimatorState ReadState(const nlohmann::json& j) {
 AnimatorLayer ReadLayer(const nlohmann::json& j) {
     AnimatorLayer l;
     l.name = j.value("name", "Base Layer");
-    for (auto& s : j.value("states", nlohmann::json::array())) l.states.push_back(ReadState(s));
-    l.defaultState = j.value("defaultState", l.states.empty() ? std::string() : l.states.front().name);
+    for (auto& s : j.value("states", nlohmann::json::array()))
+        l.states.push_back(ReadState(s));
+    l.defaultState =
+        j.value("defaultState", l.states.empty() ? std::string() : l.states.front().name);
     return l;
 }
 
@@ -132,15 +138,19 @@ nlohmann::json WriteLayer(const AnimatorLayer& l) {
     nlohmann::json out = {{"name", l.name}, {"defaultState", l.defaultState}};
     auto states = nlohmann::json::array();
     for (auto& s : l.states) {
-        nlohmann::json js = {{"name", s.name},   {"speed", s.speed}, {"loop", s.clip.loop},
-                             {"length", s.clip.length}, {"clip", s.clip.name}};
+        nlohmann::json js = {{"name", s.name},
+                             {"speed", s.speed},
+                             {"loop", s.clip.loop},
+                             {"length", s.clip.length},
+                             {"clip", s.clip.name}};
         if (!s.speedParameter.empty()) js["speedParameter"] = s.speedParameter;
         auto curves = nlohmann::json::array();
         for (auto& c : s.clip.curves) {
             nlohmann::json jc = {{"path", c.path}, {"property", NameOf(c.property)}};
             if (c.stepped && c.property != AnimatedProperty::Active) jc["interpolation"] = "step";
             auto keys = nlohmann::json::array();
-            for (auto& k : c.keys) keys.push_back({k.time, WriteValue(k.value, ComponentsOf(c.property))});
+            for (auto& k : c.keys)
+                keys.push_back({k.time, WriteValue(k.value, ComponentsOf(c.property))});
             jc["keys"] = std::move(keys);
             curves.push_back(std::move(jc));
         }
@@ -181,9 +191,12 @@ void Animator::Play(const std::string& state, int layer, float normalizedTime) {
         if (s < 0) continue;
         bool same = l.current == s;
         l.current = s;
-        if (normalizedTime != kKeepTime) l.normalizedTime = normalizedTime;
-        else if (!same) l.normalizedTime = EffectiveSpeed(l) < 0 ? 1.0f : 0.0f;
-        if (!l.states[size_t(s)].clip.loop) l.normalizedTime = std::clamp(l.normalizedTime, 0.0f, 1.0f);
+        if (normalizedTime != kKeepTime)
+            l.normalizedTime = normalizedTime;
+        else if (!same)
+            l.normalizedTime = EffectiveSpeed(l) < 0 ? 1.0f : 0.0f;
+        if (!l.states[size_t(s)].clip.loop)
+            l.normalizedTime = std::clamp(l.normalizedTime, 0.0f, 1.0f);
         return;
     }
     Debug::LogWarning("Animator on " + (gameObject() ? gameObject()->name : std::string("?")) +
@@ -237,7 +250,9 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
-void Animator::Step(float dt, float unscaled) { Update(unscaledTime ? unscaled : dt); }
+void Animator::Step(float dt, float unscaled) {
+    Update(unscaledTime ? unscaled : dt);
+}
 
 void Animator::Update(float delta) {
     if (pendingStart_) {
@@ -252,8 +267,10 @@ void Animator::Update(float delta) {
         if (l.current < 0) continue;
         const AnimatorState& s = l.states[size_t(l.current)];
         float v = EffectiveSpeed(l);
-        if (s.clip.length > 0) l.normalizedTime += delta * v / s.clip.length;
-        else if (v != 0) l.normalizedTime = v > 0 ? 1.0f : 0.0f;
+        if (s.clip.length > 0)
+            l.normalizedTime += delta * v / s.clip.length;
+        else if (v != 0)
+            l.normalizedTime = v > 0 ? 1.0f : 0.0f;
         if (!s.clip.loop) l.normalizedTime = std::clamp(l.normalizedTime, 0.0f, 1.0f);
         Apply(l);
     }
@@ -272,15 +289,21 @@ void Animator::Apply(const AnimatorLayer& l) {
         glm::vec4 v = c.Sample(t);
         auto* rt = dynamic_cast<RectTransform*>(target);
         switch (c.property) {
-        case AnimatedProperty::LocalPosition: target->SetLocalPosition(glm::vec3(v)); break;
+        case AnimatedProperty::LocalPosition:
+            target->SetLocalPosition(glm::vec3(v));
+            break;
         case AnimatedProperty::AnchoredPosition:
             if (rt) rt->SetAnchoredPosition(glm::vec2(v));
             break;
         case AnimatedProperty::SizeDelta:
             if (rt) rt->SetSizeDelta(glm::vec2(v));
             break;
-        case AnimatedProperty::LocalScale: target->SetLocalScale(glm::vec3(v)); break;
-        case AnimatedProperty::LocalEulerAngles: target->SetLocalEulerAngles(glm::vec3(v)); break;
+        case AnimatedProperty::LocalScale:
+            target->SetLocalScale(glm::vec3(v));
+            break;
+        case AnimatedProperty::LocalEulerAngles:
+            target->SetLocalEulerAngles(glm::vec3(v));
+            break;
         case AnimatedProperty::Alpha:
             if (auto* g = target->GetComponent<CanvasGroup>()) {
                 g->alpha = v.x;
@@ -293,7 +316,9 @@ void Animator::Apply(const AnimatorLayer& l) {
         case AnimatedProperty::Color:
             if (auto* gr = target->GetComponent<Graphic>()) gr->SetColor(Color(v.x, v.y, v.z, v.w));
             break;
-        case AnimatedProperty::Active: target->gameObject()->SetActive(v.x > 0.5f); break;
+        case AnimatedProperty::Active:
+            target->gameObject()->SetActive(v.x > 0.5f);
+            break;
         }
     }
 }
@@ -317,12 +342,14 @@ void Animator::Serialize(PrefabArchive& ar) {
             if (auto it = node.find("parameters"); it != node.end()) {
                 if (!it->is_object()) ar.Fail("parameters", "expected an object of numbers");
                 parameters.clear();
-                for (auto& [k, v] : it->items()) parameters.push_back({k, v.get<float>()});
+                for (auto& [k, v] : it->items())
+                    parameters.push_back({k, v.get<float>()});
             }
             if (auto it = node.find("layers"); it != node.end()) {
                 if (!it->is_array()) ar.Fail("layers", "expected an array");
                 layers.clear();
-                for (auto& l : *it) layers.push_back(ReadLayer(l));
+                for (auto& l : *it)
+                    layers.push_back(ReadLayer(l));
             } else if (node.contains("states")) {
                 layers = {ReadLayer(node)};
             }
@@ -337,10 +364,12 @@ void Animator::Serialize(PrefabArchive& ar) {
         return;
     }
     nlohmann::json params = nlohmann::json::object();
-    for (auto& [k, v] : parameters) params[k] = v;
+    for (auto& [k, v] : parameters)
+        params[k] = v;
     node["parameters"] = std::move(params);
     auto ls = nlohmann::json::array();
-    for (auto& l : layers) ls.push_back(WriteLayer(l));
+    for (auto& l : layers)
+        ls.push_back(WriteLayer(l));
     node["layers"] = std::move(ls);
 }
 

@@ -11,7 +11,8 @@
 //    "layers": [{"name": "Base", "defaultState": "Show", "states": [
 //      {"name": "Show", "speed": 1, "speedParameter": "Direction", "loop": false,
 //       "length": 0.3, "curves": [
-//         {"path": "Panel", "property": "localScale", "keys": [[0, [0.5, 0.5, 1]], [0.3, [1, 1, 1]]]},
+//         {"path": "Panel", "property": "localScale", "keys": [[0, [0.5, 0.5, 1]], [0.3, [1, 1,
+//         1]]]},
 //         {"path": "", "property": "alpha", "keys": [[0, 0], [0.3, 1]]}]}]}]}
 // A single layer can also be written as "states" and "defaultState" on the animator itself.
 #include <glm/glm.hpp>
@@ -25,7 +26,14 @@
 namespace engine {
 
 enum class AnimatedProperty {
-    LocalPosition, AnchoredPosition, SizeDelta, LocalScale, LocalEulerAngles, Alpha, Color, Active,
+    LocalPosition,
+    AnchoredPosition,
+    SizeDelta,
+    LocalScale,
+    LocalEulerAngles,
+    Alpha,
+    Color,
+    Active,
 };
 
 struct AnimationKey {

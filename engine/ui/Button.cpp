@@ -24,6 +24,8 @@ void Button::OnSubmit(BaseEventData&) {
     Invoke([this] { EvaluateAndTransition(false); }, colors.fadeDuration, "ButtonSubmitFade");
 }
 
-void Button::Serialize(PrefabArchive& ar) { Selectable::Serialize(ar); }
+void Button::Serialize(PrefabArchive& ar) {
+    Selectable::Serialize(ar);
+}
 
 } // namespace engine

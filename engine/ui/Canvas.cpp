@@ -6,6 +6,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ComponentScan.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
@@ -21,7 +22,9 @@ bool Near(const glm::vec3& a, const glm::vec3& b) {
     return d.x <= 1e-6f * scale && d.y <= 1e-6f * scale && d.z <= 1e-6f * scale;
 }
 
-bool Near(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a, b)) >= 1 - 1e-7f; }
+bool Near(const glm::quat& a, const glm::quat& b) {
+    return std::abs(glm::dot(a, b)) >= 1 - 1e-7f;
+}
 
 // Sets the world pose of T, touching it only when something changes, so a steady canvas
 // does not count as moved every frame.
@@ -38,21 +41,26 @@ void SetWorldPose(Transform& t, const glm::vec3& position, const glm::quat& rota
 
 } // namespace
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
 
 Canvas* Canvas::parentCanvas() const {
     if (!gameObject()) return nullptr;
     for (GameObject* g = gameObject()->parent(); g; g = g->parent())
-        for (auto* c : g->GetComponents<Canvas>())
+        for (auto* c : ui_detail::Components<Canvas>(g))
             if (c->isActiveAndEnabled()) return c;
     return nullptr;
 }
 
-bool Canvas::isRootCanvas() const { return parentCanvas() == nullptr; }
+bool Canvas::isRootCanvas() const {
+    return parentCanvas() == nullptr;
+}
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
-    while (Canvas* p = c->parentCanvas()) c = p;
+    while (Canvas* p = c->parentCanvas())
+        c = p;
     return const_cast<Canvas*>(c);
 }
 
@@ -78,9 +86,12 @@ void Canvas::SetScaleFactor(float factor) {
 Camera* Canvas::eventCamera() const {
     const Canvas* root = rootCanvas();
     switch (root->renderMode) {
-    case RenderMode::ScreenSpaceOverlay: return nullptr;
-    case RenderMode::ScreenSpaceCamera: return root->worldCamera.get();
-    case RenderMode::WorldSpace: return root->worldCamera ? root->worldCamera.get() : Camera::main();
+    case RenderMode::ScreenSpaceOverlay:
+        return nullptr;
+    case RenderMode::ScreenSpaceCamera:
+        return root->worldCamera.get();
+    case RenderMode::WorldSpace:
+        return root->worldCamera ? root->worldCamera.get() : Camera::main();
     }
     return nullptr;
 }
@@ -123,10 +134,10 @@ void Canvas::UpdateLayout() {
         SetWorldPose(*rt, glm::vec3(px.center(), 0), glm::quat(1, 0, 0, 0), scaleFactor_);
         return;
     }
-    float worldPerPixel = cam->orthographic
-                              ? 2 * cam->orthographicSize / px.height
-                              : 2 * planeDistance *
-                                    std::tan(glm::radians(cam->fieldOfView) * 0.5f) / px.height;
+    float worldPerPixel =
+        cam->orthographic
+            ? 2 * cam->orthographicSize / px.height
+            : 2 * planeDistance * std::tan(glm::radians(cam->fieldOfView) * 0.5f) / px.height;
     PlaceOnCamera(*cam, worldPerPixel * scaleFactor_);
 }
 
@@ -140,11 +151,12 @@ void Canvas::PlaceOnCamera(Camera& camera, float worldPerUnit) {
         if (!Near(ct->position(), eye)) ct->SetPosition(eye);
         return;
     }
-    SetWorldPose(*rt, ct->position() + ct->forward() * planeDistance, ct->rotation(),
-                 worldPerUnit);
+    SetWorldPose(*rt, ct->position() + ct->forward() * planeDistance, ct->rotation(), worldPerUnit);
 }
 
-void Canvas::ForceUpdateCanvases() { UISystem::Current().UpdateLayout(); }
+void Canvas::ForceUpdateCanvases() {
+    UISystem::Current().UpdateLayout();
+}
 
 void Canvas::Serialize(PrefabArchive& ar) {
     Behaviour::Serialize(ar);

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
+#include "engine/ui/ComponentScan.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ namespace {
 template <class F> void ForEachGroup(const GameObject* object, F&& fn) {
     for (const GameObject* g = object; g; g = g->parent()) {
         bool stop = false;
-        for (auto* group : g->GetComponents<CanvasGroup>()) {
+        for (auto* group : ui_detail::Components<CanvasGroup>(g)) {
             if (!group->enabled()) continue;
             if (!fn(*group)) return;
             stop = stop || group->ignoreParentGroups;

@@ -19,12 +19,12 @@ struct RaycastResult {
     Ref<GraphicRaycaster> module;
     Ref<Camera> eventCamera; // nullptr for canvases drawn straight onto the screen
     float distance = 0;
-    int index = 0;           // position in the list of results
-    int depth = 0;           // drawing order within its canvas
+    int index = 0; // position in the list of results
+    int depth = 0; // drawing order within its canvas
     int sortingOrder = 0;
     float cameraDepth = 0;
     bool screenOverlay = false; // from a canvas drawn over everything
-    int rootOrder = 0; // which root canvas it came from (depths compare within one root)
+    int rootOrder = 0;          // which root canvas it came from (depths compare within one root)
     glm::vec3 worldPosition{0};
     glm::vec3 worldNormal{0, 0, -1};
     glm::vec2 screenPosition{0};
@@ -66,11 +66,11 @@ public:
     bool dragging = false;
     InputButton button = InputButton::Left;
 
-    Ref<GameObject> pointerEnter;     // the object the pointer is over
-    Ref<GameObject> pointerPress;     // the object that took the press
+    Ref<GameObject> pointerEnter; // the object the pointer is over
+    Ref<GameObject> pointerPress; // the object that took the press
     Ref<GameObject> lastPress;
-    Ref<GameObject> rawPointerPress;  // the object under the press, handler or not
-    Ref<GameObject> pointerDrag;      // the object being dragged
+    Ref<GameObject> rawPointerPress; // the object under the press, handler or not
+    Ref<GameObject> pointerDrag;     // the object being dragged
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
     std::vector<Ref<GameObject>> hovered;
@@ -78,7 +78,9 @@ public:
     Camera* enterEventCamera() const { return pointerCurrentRaycast.eventCamera.get(); }
     Camera* pressEventCamera() const { return pointerPressRaycast.eventCamera.get(); }
     bool IsPointerMoving() const { return delta.x * delta.x + delta.y * delta.y > 0; }
-    bool IsScrolling() const { return scrollDelta.x * scrollDelta.x + scrollDelta.y * scrollDelta.y > 0; }
+    bool IsScrolling() const {
+        return scrollDelta.x * scrollDelta.x + scrollDelta.y * scrollDelta.y > 0;
+    }
 };
 
 enum class MoveDirection { Left = 0, Up = 1, Right = 2, Down = 3, None = 4 };

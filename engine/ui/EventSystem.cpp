@@ -48,7 +48,9 @@ EventSystem* EventSystem::current() {
     return nullptr;
 }
 
-void EventSystem::OnEnable() { UISystem::Current().Register(this); }
+void EventSystem::OnEnable() {
+    UISystem::Current().Register(this);
+}
 
 void EventSystem::OnDisable() {
     ReleaseAllPointers();
@@ -60,7 +62,8 @@ void EventSystem::Start() {
 }
 
 void EventSystem::ReleaseAllPointers() {
-    for (auto& [id, d] : pointers_) HandleEnterExit(*d, nullptr);
+    for (auto& [id, d] : pointers_)
+        HandleEnterExit(*d, nullptr);
     pointers_.clear();
     if (selected_ && !selecting_) {
         BaseEventData d(this);
@@ -95,12 +98,13 @@ void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastRe
     auto raycasters = ui->raycasters();
     for (GraphicRaycaster* r : raycasters)
         if (r->isActiveAndEnabled()) r->Raycast(data, results);
-    for (size_t i = 0; i < results.size(); ++i) results[i].index = int(i);
+    for (size_t i = 0; i < results.size(); ++i)
+        results[i].index = int(i);
     // Screen overlays on top, then higher camera depth, higher sorting order, nearer, then
     // later-drawn within one canvas. A total order, so sorting is well defined.
     auto key = [](const RaycastResult& r) {
-        return std::make_tuple(r.screenOverlay ? 0 : 1, -r.cameraDepth, -r.sortingOrder,
-                               r.distance, r.rootOrder, -r.depth, r.index);
+        return std::make_tuple(r.screenOverlay ? 0 : 1, -r.cameraDepth, -r.sortingOrder, r.distance,
+                               r.rootOrder, -r.depth, r.index);
     };
     std::sort(results.begin(), results.end(),
               [&](const RaycastResult& a, const RaycastResult& b) { return key(a) < key(b); });
@@ -129,8 +133,10 @@ PointerEventData& EventSystem::PointerData(int id, bool* created) {
 void EventSystem::Process() {
     bool used = SendUpdateSelected();
     // Pointers before navigation: a press may change the selection that submit goes to.
-    if (Input::touchCount() > 0) ProcessTouches();
-    else if (Input::mousePresent()) ProcessMouse();
+    if (Input::touchCount() > 0)
+        ProcessTouches();
+    else if (Input::mousePresent())
+        ProcessMouse();
     if (sendNavigationEvents) {
         if (!used) used = SendMove();
         if (!used) SendSubmitCancel();
@@ -193,7 +199,8 @@ void EventSystem::ProcessTouches() {
             d.pointerCurrentRaycast.Clear();
         } else {
             RaycastAll(d, raycastBuffer_);
-            d.pointerCurrentRaycast = raycastBuffer_.empty() ? RaycastResult() : raycastBuffer_.front();
+            d.pointerCurrentRaycast =
+                raycastBuffer_.empty() ? RaycastResult() : raycastBuffer_.front();
         }
         ProcessPress(d, pressed, released);
         if (!released) {
@@ -249,7 +256,8 @@ void EventSystem::ProcessPress(PointerEventData& d, bool pressed, bool released)
         d.eligibleForClick = false;
         SetPointerPress(d, nullptr);
         d.rawPointerPress = nullptr;
-        if (d.pointerDrag && d.dragging) ExecuteEvents::Execute(d.pointerDrag.get(), d, EventKind::EndDrag);
+        if (d.pointerDrag && d.dragging)
+            ExecuteEvents::Execute(d.pointerDrag.get(), d, EventKind::EndDrag);
         d.dragging = false;
         d.pointerDrag = nullptr;
         if (over != d.pointerEnter.get()) {
@@ -265,8 +273,8 @@ void EventSystem::ProcessMove(PointerEventData& d) {
 
 void EventSystem::ProcessDrag(PointerEventData& d) {
     if (!d.IsPointerMoving() || !d.pointerDrag) return;
-    if (!d.dragging &&
-        ShouldStartDrag(d.pressPosition, d.position, float(pixelDragThreshold), d.useDragThreshold)) {
+    if (!d.dragging && ShouldStartDrag(d.pressPosition, d.position, float(pixelDragThreshold),
+                                       d.useDragThreshold)) {
         ExecuteEvents::Execute(d.pointerDrag.get(), d, EventKind::BeginDrag);
         d.dragging = true;
     }
@@ -318,10 +326,14 @@ bool EventSystem::SendUpdateSelected() {
 bool EventSystem::SendMove() {
     MoveDirection dir = MoveDirection::None;
     glm::vec2 v{0};
-    if (Input::GetKeyDown(KeyCode::LeftArrow)) dir = MoveDirection::Left, v = {-1, 0};
-    else if (Input::GetKeyDown(KeyCode::RightArrow)) dir = MoveDirection::Right, v = {1, 0};
-    else if (Input::GetKeyDown(KeyCode::UpArrow)) dir = MoveDirection::Up, v = {0, 1};
-    else if (Input::GetKeyDown(KeyCode::DownArrow)) dir = MoveDirection::Down, v = {0, -1};
+    if (Input::GetKeyDown(KeyCode::LeftArrow))
+        dir = MoveDirection::Left, v = {-1, 0};
+    else if (Input::GetKeyDown(KeyCode::RightArrow))
+        dir = MoveDirection::Right, v = {1, 0};
+    else if (Input::GetKeyDown(KeyCode::UpArrow))
+        dir = MoveDirection::Up, v = {0, 1};
+    else if (Input::GetKeyDown(KeyCode::DownArrow))
+        dir = MoveDirection::Down, v = {0, -1};
     if (dir == MoveDirection::None || !selected_) return false;
     AxisEventData d(this);
     d.moveDir = dir;

@@ -26,12 +26,14 @@ void EventTrigger::Serialize(PrefabArchive& ar) {
     // Callbacks are code; a prefab keeps only which kinds have entries.
     Behaviour::Serialize(ar);
     std::vector<int> kinds;
-    for (auto& e : triggers) kinds.push_back(int(e.eventID));
+    for (auto& e : triggers)
+        kinds.push_back(int(e.eventID));
     ar.Field("entries", kinds);
     if (ar.reading()) {
         triggers.clear();
         for (int k : kinds) {
-            if (k < 0 || k >= kEventKindCount) ar.Fail("entries", "unknown event kind " + std::to_string(k));
+            if (k < 0 || k >= kEventKindCount)
+                ar.Fail("entries", "unknown event kind " + std::to_string(k));
             triggers.push_back({EventKind(k), {}});
         }
     }

@@ -44,7 +44,9 @@ public:
     void OnPointerDown(PointerEventData& e) override { Run(EventKind::PointerDown, e); }
     void OnPointerUp(PointerEventData& e) override { Run(EventKind::PointerUp, e); }
     void OnPointerClick(PointerEventData& e) override { Run(EventKind::PointerClick, e); }
-    void OnInitializePotentialDrag(PointerEventData& e) override { Run(EventKind::InitializePotentialDrag, e); }
+    void OnInitializePotentialDrag(PointerEventData& e) override {
+        Run(EventKind::InitializePotentialDrag, e);
+    }
     void OnBeginDrag(PointerEventData& e) override { Run(EventKind::BeginDrag, e); }
     void OnDrag(PointerEventData& e) override { Run(EventKind::Drag, e); }
     void OnEndDrag(PointerEventData& e) override { Run(EventKind::EndDrag, e); }

@@ -5,10 +5,23 @@
 namespace engine {
 
 const char* EventKindName(EventKind kind) {
-    static const char* kNames[kEventKindCount] = {
-        "PointerEnter", "PointerExit", "PointerDown", "PointerUp", "PointerClick", "Drag",
-        "Drop", "Scroll", "UpdateSelected", "Select", "Deselect", "Move",
-        "InitializePotentialDrag", "BeginDrag", "EndDrag", "Submit", "Cancel"};
+    static const char* kNames[kEventKindCount] = {"PointerEnter",
+                                                  "PointerExit",
+                                                  "PointerDown",
+                                                  "PointerUp",
+                                                  "PointerClick",
+                                                  "Drag",
+                                                  "Drop",
+                                                  "Scroll",
+                                                  "UpdateSelected",
+                                                  "Select",
+                                                  "Deselect",
+                                                  "Move",
+                                                  "InitializePotentialDrag",
+                                                  "BeginDrag",
+                                                  "EndDrag",
+                                                  "Submit",
+                                                  "Cancel"};
     int i = int(kind);
     return i >= 0 && i < kEventKindCount ? kNames[i] : "?";
 }
@@ -26,35 +39,71 @@ bool IsPointerKind(EventKind k) {
     case EventKind::Deselect:
     case EventKind::Move:
     case EventKind::Submit:
-    case EventKind::Cancel: return false;
-    default: return true;
+    case EventKind::Cancel:
+        return false;
+    default:
+        return true;
     }
 }
 
-template <class H> H* As(Component* c) { return dynamic_cast<H*>(c); }
+template <class H> H* As(Component* c) {
+    return dynamic_cast<H*>(c);
+}
 
 void Deliver(Component* c, EventKind kind, BaseEventData& base, PointerEventData* p,
              AxisEventData* axis) {
     switch (kind) {
-    case EventKind::PointerEnter: As<IPointerEnterHandler>(c)->OnPointerEnter(*p); break;
-    case EventKind::PointerExit: As<IPointerExitHandler>(c)->OnPointerExit(*p); break;
-    case EventKind::PointerDown: As<IPointerDownHandler>(c)->OnPointerDown(*p); break;
-    case EventKind::PointerUp: As<IPointerUpHandler>(c)->OnPointerUp(*p); break;
-    case EventKind::PointerClick: As<IPointerClickHandler>(c)->OnPointerClick(*p); break;
-    case EventKind::Drag: As<IDragHandler>(c)->OnDrag(*p); break;
-    case EventKind::Drop: As<IDropHandler>(c)->OnDrop(*p); break;
-    case EventKind::Scroll: As<IScrollHandler>(c)->OnScroll(*p); break;
-    case EventKind::UpdateSelected: As<IUpdateSelectedHandler>(c)->OnUpdateSelected(base); break;
-    case EventKind::Select: As<ISelectHandler>(c)->OnSelect(base); break;
-    case EventKind::Deselect: As<IDeselectHandler>(c)->OnDeselect(base); break;
-    case EventKind::Move: As<IMoveHandler>(c)->OnMove(*axis); break;
+    case EventKind::PointerEnter:
+        As<IPointerEnterHandler>(c)->OnPointerEnter(*p);
+        break;
+    case EventKind::PointerExit:
+        As<IPointerExitHandler>(c)->OnPointerExit(*p);
+        break;
+    case EventKind::PointerDown:
+        As<IPointerDownHandler>(c)->OnPointerDown(*p);
+        break;
+    case EventKind::PointerUp:
+        As<IPointerUpHandler>(c)->OnPointerUp(*p);
+        break;
+    case EventKind::PointerClick:
+        As<IPointerClickHandler>(c)->OnPointerClick(*p);
+        break;
+    case EventKind::Drag:
+        As<IDragHandler>(c)->OnDrag(*p);
+        break;
+    case EventKind::Drop:
+        As<IDropHandler>(c)->OnDrop(*p);
+        break;
+    case EventKind::Scroll:
+        As<IScrollHandler>(c)->OnScroll(*p);
+        break;
+    case EventKind::UpdateSelected:
+        As<IUpdateSelectedHandler>(c)->OnUpdateSelected(base);
+        break;
+    case EventKind::Select:
+        As<ISelectHandler>(c)->OnSelect(base);
+        break;
+    case EventKind::Deselect:
+        As<IDeselectHandler>(c)->OnDeselect(base);
+        break;
+    case EventKind::Move:
+        As<IMoveHandler>(c)->OnMove(*axis);
+        break;
     case EventKind::InitializePotentialDrag:
         As<IInitializePotentialDragHandler>(c)->OnInitializePotentialDrag(*p);
         break;
-    case EventKind::BeginDrag: As<IBeginDragHandler>(c)->OnBeginDrag(*p); break;
-    case EventKind::EndDrag: As<IEndDragHandler>(c)->OnEndDrag(*p); break;
-    case EventKind::Submit: As<ISubmitHandler>(c)->OnSubmit(base); break;
-    case EventKind::Cancel: As<ICancelHandler>(c)->OnCancel(base); break;
+    case EventKind::BeginDrag:
+        As<IBeginDragHandler>(c)->OnBeginDrag(*p);
+        break;
+    case EventKind::EndDrag:
+        As<IEndDragHandler>(c)->OnEndDrag(*p);
+        break;
+    case EventKind::Submit:
+        As<ISubmitHandler>(c)->OnSubmit(base);
+        break;
+    case EventKind::Cancel:
+        As<ICancelHandler>(c)->OnCancel(base);
+        break;
     }
 }
 
@@ -69,23 +118,40 @@ bool ShouldSendTo(const Component* c) {
 bool ExecuteEvents::Handles(const Component* c, EventKind kind) {
     auto* m = const_cast<Component*>(c);
     switch (kind) {
-    case EventKind::PointerEnter: return As<IPointerEnterHandler>(m);
-    case EventKind::PointerExit: return As<IPointerExitHandler>(m);
-    case EventKind::PointerDown: return As<IPointerDownHandler>(m);
-    case EventKind::PointerUp: return As<IPointerUpHandler>(m);
-    case EventKind::PointerClick: return As<IPointerClickHandler>(m);
-    case EventKind::Drag: return As<IDragHandler>(m);
-    case EventKind::Drop: return As<IDropHandler>(m);
-    case EventKind::Scroll: return As<IScrollHandler>(m);
-    case EventKind::UpdateSelected: return As<IUpdateSelectedHandler>(m);
-    case EventKind::Select: return As<ISelectHandler>(m);
-    case EventKind::Deselect: return As<IDeselectHandler>(m);
-    case EventKind::Move: return As<IMoveHandler>(m);
-    case EventKind::InitializePotentialDrag: return As<IInitializePotentialDragHandler>(m);
-    case EventKind::BeginDrag: return As<IBeginDragHandler>(m);
-    case EventKind::EndDrag: return As<IEndDragHandler>(m);
-    case EventKind::Submit: return As<ISubmitHandler>(m);
-    case EventKind::Cancel: return As<ICancelHandler>(m);
+    case EventKind::PointerEnter:
+        return As<IPointerEnterHandler>(m);
+    case EventKind::PointerExit:
+        return As<IPointerExitHandler>(m);
+    case EventKind::PointerDown:
+        return As<IPointerDownHandler>(m);
+    case EventKind::PointerUp:
+        return As<IPointerUpHandler>(m);
+    case EventKind::PointerClick:
+        return As<IPointerClickHandler>(m);
+    case EventKind::Drag:
+        return As<IDragHandler>(m);
+    case EventKind::Drop:
+        return As<IDropHandler>(m);
+    case EventKind::Scroll:
+        return As<IScrollHandler>(m);
+    case EventKind::UpdateSelected:
+        return As<IUpdateSelectedHandler>(m);
+    case EventKind::Select:
+        return As<ISelectHandler>(m);
+    case EventKind::Deselect:
+        return As<IDeselectHandler>(m);
+    case EventKind::Move:
+        return As<IMoveHandler>(m);
+    case EventKind::InitializePotentialDrag:
+        return As<IInitializePotentialDragHandler>(m);
+    case EventKind::BeginDrag:
+        return As<IBeginDragHandler>(m);
+    case EventKind::EndDrag:
+        return As<IEndDragHandler>(m);
+    case EventKind::Submit:
+        return As<ISubmitHandler>(m);
+    case EventKind::Cancel:
+        return As<ICancelHandler>(m);
     }
     return false;
 }

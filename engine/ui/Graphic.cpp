@@ -6,6 +6,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ComponentScan.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
@@ -17,11 +18,20 @@ void Graphic::SetColor(const Color& c) {
     verticesDirty_ = true;
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+    // Remembered per transform (a RectTransform added later replaces the transform).
+    Transform* t = transform();
+    if (t != cachedTransform_ || (t && t->GetInstanceID() != cachedTransformId_)) {
+        cachedTransform_ = t;
+        cachedTransformId_ = t ? t->GetInstanceID() : 0;
+        cachedRect_ = dynamic_cast<RectTransform*>(t);
+    }
+    return cachedRect_;
+}
 
 Canvas* Graphic::canvas() const {
     for (GameObject* g = gameObject(); g; g = g->parent())
-        for (auto* c : g->GetComponents<Canvas>())
+        for (auto* c : ui_detail::Components<Canvas>(g))
             if (c->isActiveAndEnabled()) return c;
     return nullptr;
 }
@@ -68,7 +78,9 @@ Color Graphic::drawColor() const {
     return c;
 }
 
-std::shared_ptr<Texture2D> Graphic::mainTexture() const { return Texture2D::whiteTexture(); }
+std::shared_ptr<Texture2D> Graphic::mainTexture() const {
+    return Texture2D::whiteTexture();
+}
 
 const UIMesh& Graphic::mesh() {
     auto* rt = rectTransform();
@@ -130,8 +142,12 @@ bool Graphic::Raycast(glm::vec2 screen, const Camera* eventCamera) const {
     return true;
 }
 
-void Graphic::OnEnable() { verticesDirty_ = true; }
-void Graphic::OnDisable() { fade_.running = false; }
+void Graphic::OnEnable() {
+    verticesDirty_ = true;
+}
+void Graphic::OnDisable() {
+    fade_.running = false;
+}
 
 void Graphic::Serialize(PrefabArchive& ar) {
     Behaviour::Serialize(ar);

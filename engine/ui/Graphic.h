@@ -92,6 +92,9 @@ private:
     Rect builtRect_;
     UIMesh mesh_;
     int depth_ = -1;
+    mutable const Transform* cachedTransform_ = nullptr;
+    mutable int64_t cachedTransformId_ = 0;
+    mutable RectTransform* cachedRect_ = nullptr;
 };
 
 // A graphic that masks above it clip (drawing and hits) unless `maskable` is off.

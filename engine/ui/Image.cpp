@@ -20,7 +20,8 @@ namespace {
 
 // Texture coordinates of a point of R, given the coordinates UV of R's corners.
 glm::vec2 UVAt(const Rect& r, glm::vec4 uv, glm::vec2 p) {
-    glm::vec2 n{r.width != 0 ? (p.x - r.x) / r.width : 0, r.height != 0 ? (p.y - r.y) / r.height : 0};
+    glm::vec2 n{r.width != 0 ? (p.x - r.x) / r.width : 0,
+                r.height != 0 ? (p.y - r.y) / r.height : 0};
     return {uv.x + (uv.z - uv.x) * n.x, uv.y + (uv.w - uv.y) * n.y};
 }
 
@@ -160,16 +161,24 @@ void Image::PopulateMesh(VertexHelper& vh) {
     if (!rectTransform()) return;
     auto& s = activeSprite();
     switch (type_) {
-    case Type::Simple: GenerateSimple(vh, DrawingRect(), OuterUV()); break;
+    case Type::Simple:
+        GenerateSimple(vh, DrawingRect(), OuterUV());
+        break;
     case Type::Sliced:
-        if (s && s->hasBorder()) GenerateSliced(vh, rectTransform()->rect());
-        else GenerateSimple(vh, rectTransform()->rect(), OuterUV());
+        if (s && s->hasBorder())
+            GenerateSliced(vh, rectTransform()->rect());
+        else
+            GenerateSimple(vh, rectTransform()->rect(), OuterUV());
         break;
     case Type::Tiled:
-        if (s && s->texture) GenerateTiled(vh, rectTransform()->rect());
-        else GenerateSimple(vh, rectTransform()->rect(), OuterUV());
+        if (s && s->texture)
+            GenerateTiled(vh, rectTransform()->rect());
+        else
+            GenerateSimple(vh, rectTransform()->rect(), OuterUV());
         break;
-    case Type::Filled: GenerateFilled(vh, DrawingRect()); break;
+    case Type::Filled:
+        GenerateFilled(vh, DrawingRect());
+        break;
     }
 }
 
@@ -187,8 +196,10 @@ void Image::GenerateSliced(VertexHelper& vh, const Rect& r) const {
         float sum = axis == 0 ? border.x + border.z : border.y + border.w;
         if (sum > size && sum > 0) {
             float k = size / sum;
-            if (axis == 0) border.x *= k, border.z *= k;
-            else border.y *= k, border.w *= k;
+            if (axis == 0)
+                border.x *= k, border.z *= k;
+            else
+                border.y *= k, border.w *= k;
         }
     }
     float xs[4] = {r.xMin(), r.xMin() + border.x, r.xMax() - border.z, r.xMax()};
@@ -261,8 +272,10 @@ void Image::GenerateFilled(VertexHelper& vh, const Rect& r) const {
         startCW = starts[o];
     } else if (fillMethod_ == FillMethod::Radial180) {
         range = 180;
-        const glm::vec2 edges[4] = {{r.center().x, r.yMin()}, {r.xMin(), r.center().y},
-                                    {r.center().x, r.yMax()}, {r.xMax(), r.center().y}};
+        const glm::vec2 edges[4] = {{r.center().x, r.yMin()},
+                                    {r.xMin(), r.center().y},
+                                    {r.center().x, r.yMax()},
+                                    {r.xMax(), r.center().y}};
         const float starts[4] = {180, 90, 0, -90};
         center = edges[o];
         startCW = starts[o];
@@ -281,7 +294,8 @@ void Image::GenerateFilled(VertexHelper& vh, const Rect& r) const {
     outline.push_back(ExitPoint(r, center, glm::radians(start)));
     // Corners inside the sweep, in sweep order.
     std::vector<std::pair<float, glm::vec2>> inside;
-    for (glm::vec2 k : {r.min(), glm::vec2(r.xMin(), r.yMax()), r.max(), glm::vec2(r.xMax(), r.yMin())}) {
+    for (glm::vec2 k :
+         {r.min(), glm::vec2(r.xMin(), r.yMax()), r.max(), glm::vec2(r.xMax(), r.yMin())}) {
         glm::vec2 d = k - center;
         if (glm::length(d) < 1e-5f) continue;
         float a = glm::degrees(std::atan2(d.y, d.x));
@@ -289,17 +303,21 @@ void Image::GenerateFilled(VertexHelper& vh, const Rect& r) const {
         if (along > 1e-4f && along < sweep - 1e-4f) inside.push_back({along, k});
     }
     std::sort(inside.begin(), inside.end(), [](auto& x, auto& y) { return x.first < y.first; });
-    for (auto& [along, k] : inside) outline.push_back(k);
+    for (auto& [along, k] : inside)
+        outline.push_back(k);
     outline.push_back(ExitPoint(r, center, glm::radians(start + dir * sweep)));
 
     int first = vh.currentVertCount();
     vh.AddVert({center.x, center.y, 0}, c, UVAt(r, uv, center));
-    for (auto& p : outline) vh.AddVert({p.x, p.y, 0}, c, UVAt(r, uv, p));
+    for (auto& p : outline)
+        vh.AddVert({p.x, p.y, 0}, c, UVAt(r, uv, p));
     for (size_t i = 0; i + 1 < outline.size(); ++i) {
         // Keep every triangle counter-clockwise, whichever way the sweep runs.
         int a = first + 1 + int(i), b = first + 2 + int(i);
-        if (fillClockwise_) vh.AddTriangle(first, b, a);
-        else vh.AddTriangle(first, a, b);
+        if (fillClockwise_)
+            vh.AddTriangle(first, b, a);
+        else
+            vh.AddTriangle(first, a, b);
     }
 }
 

@@ -13,7 +13,13 @@ class Sprite;
 class Image : public MaskableGraphic, public ICanvasRaycastFilter {
 public:
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
-    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+    enum class FillMethod {
+        Horizontal = 0,
+        Vertical = 1,
+        Radial90 = 2,
+        Radial180 = 3,
+        Radial360 = 4
+    };
     // fillOrigin values per method.
     enum OriginHorizontal { kLeft = 0, kRight = 1 };
     enum OriginVertical { kBottom = 0, kTop = 1 };
@@ -24,7 +30,9 @@ public:
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
     void SetSprite(std::shared_ptr<Sprite> s);
     // A sprite shown instead of `sprite` while set (state swaps).
-    const std::shared_ptr<Sprite>& overrideSprite() const { return override_ ? override_ : sprite_; }
+    const std::shared_ptr<Sprite>& overrideSprite() const {
+        return override_ ? override_ : sprite_;
+    }
     void SetOverrideSprite(std::shared_ptr<Sprite> s);
     const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite(); }
 

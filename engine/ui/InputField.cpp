@@ -18,23 +18,42 @@ ENGINE_REGISTER_COMPONENT(InputField, "InputField");
 
 namespace {
 
-bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool IsLetter(char32_t c) { return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7); }
-bool IsLower(char32_t c) { return c >= U'a' && c <= U'z'; }
-bool IsUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
-char32_t ToUpper(char32_t c) { return IsLower(c) ? c - 32 : c; }
-char32_t ToLower(char32_t c) { return IsUpper(c) ? c + 32 : c; }
-bool IsWordChar(char32_t c) { return IsLetter(c) || IsDigit(c) || c == U'_'; }
+bool IsAsciiLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+bool IsLetter(char32_t c) {
+    return IsAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+bool IsLower(char32_t c) {
+    return c >= U'a' && c <= U'z';
+}
+bool IsUpper(char32_t c) {
+    return c >= U'A' && c <= U'Z';
+}
+char32_t ToUpper(char32_t c) {
+    return IsLower(c) ? c - 32 : c;
+}
+char32_t ToLower(char32_t c) {
+    return IsUpper(c) ? c + 32 : c;
+}
+bool IsWordChar(char32_t c) {
+    return IsLetter(c) || IsDigit(c) || c == U'_';
+}
 
 constexpr std::u32string_view kEmailSpecials = U"!#$%&'*+-/=?^_`{|}~";
 
 } // namespace
 
-std::string InputField::text() const { return utf8::Encode(text_); }
+std::string InputField::text() const {
+    return utf8::Encode(text_);
+}
 
 std::string InputField::displayText() const {
-    if (inputType_ == InputType::Password) return utf8::Encode(std::u32string(text_.size(), asteriskChar));
+    if (inputType_ == InputType::Password)
+        return utf8::Encode(std::u32string(text_.size(), asteriskChar));
     return utf8::Encode(text_);
 }
 
@@ -47,13 +66,15 @@ void InputField::Clamp() {
 void InputField::SetTextInternal(const std::string& value, bool notify) {
     std::u32string in = utf8::Decode(value);
     std::erase(in, U'\0');
-    if (lineType_ == LineType::SingleLine) std::erase_if(in, [](char32_t c) { return c == U'\n' || c == U'\r' || c == U'\t'; });
+    if (lineType_ == LineType::SingleLine)
+        std::erase_if(in, [](char32_t c) { return c == U'\n' || c == U'\r' || c == U'\t'; });
     std::u32string out;
     size_t limit = characterLimit_ > 0 ? size_t(characterLimit_) : in.size();
     if (onValidateInput || validation_ != CharacterValidation::None) {
         for (size_t i = 0; i < in.size() && out.size() < limit; ++i) {
-            char32_t c = onValidateInput ? onValidateInput(utf8::Encode(out), int(out.size()), in[i])
-                                         : Validate(out, int(out.size()), in[i]);
+            char32_t c = onValidateInput
+                             ? onValidateInput(utf8::Encode(out), int(out.size()), in[i])
+                             : Validate(out, int(out.size()), in[i]);
             if (c) out.push_back(c);
         }
     } else {
@@ -121,7 +142,8 @@ void InputField::SetContentType(ContentType type) {
         inputType_ = InputType::Password;
         validation_ = CharacterValidation::Integer;
         break;
-    case ContentType::Custom: break;
+    case ContentType::Custom:
+        break;
     }
     UpdateLabel();
 }
@@ -155,7 +177,8 @@ char32_t InputField::Validate(const std::u32string& t, int pos, char32_t c) cons
         bool selectionAtStart = selMin == 0;
         if (!cursorBeforeDash || dashSelected) {
             if (IsDigit(c)) return c;
-            if (c == U'-' && (pos == 0 || selectionAtStart) && (!startsWithDash || dashSelected)) return c;
+            if (c == U'-' && (pos == 0 || selectionAtStart) && (!startsWithDash || dashSelected))
+                return c;
             if (c == U'.' && validation_ == CharacterValidation::Decimal &&
                 t.find(U'.') == std::u32string::npos)
                 return c;
@@ -189,7 +212,8 @@ char32_t InputField::Validate(const std::u32string& t, int pos, char32_t c) cons
         }
         return 0;
     }
-    case CharacterValidation::None: break;
+    case CharacterValidation::None:
+        break;
     }
     return c;
 }
@@ -235,13 +259,16 @@ void InputField::Append(char32_t c) {
     if (c == U'\n' && lineType_ != LineType::MultiLineNewline) return;
     if (c == U'\t' && lineType_ == LineType::SingleLine) return;
     int pos = std::min(caret_, anchor_);
-    if (onValidateInput) c = onValidateInput(text(), pos, c);
-    else c = Validate(text_, pos, c);
+    if (onValidateInput)
+        c = onValidateInput(text(), pos, c);
+    else
+        c = Validate(text_, pos, c);
     if (c) Insert(c);
 }
 
 void InputField::Append(const std::u32string& s) {
-    for (char32_t c : s) Append(c);
+    for (char32_t c : s)
+        Append(c);
 }
 
 void InputField::Backspace() {
@@ -277,28 +304,44 @@ InputField::EditState InputField::KeyPressed(KeyCode key, uint32_t mods) {
     };
     auto wordLeft = [&](int from) {
         int p = from;
-        while (p > 0 && !IsWordChar(text_[size_t(p - 1)])) --p;
-        while (p > 0 && IsWordChar(text_[size_t(p - 1)])) --p;
+        while (p > 0 && !IsWordChar(text_[size_t(p - 1)]))
+            --p;
+        while (p > 0 && IsWordChar(text_[size_t(p - 1)]))
+            --p;
         return p;
     };
     auto wordRight = [&](int from) {
         int p = from;
-        while (p < n && IsWordChar(text_[size_t(p)])) ++p;
-        while (p < n && !IsWordChar(text_[size_t(p)])) ++p;
+        while (p < n && IsWordChar(text_[size_t(p)]))
+            ++p;
+        while (p < n && !IsWordChar(text_[size_t(p)]))
+            ++p;
         return p;
     };
     switch (key) {
-    case KeyCode::Backspace: Backspace(); break;
-    case KeyCode::Delete: ForwardSpace(); break;
-    case KeyCode::Home: moveTo(0); break;
-    case KeyCode::End: moveTo(n); break;
+    case KeyCode::Backspace:
+        Backspace();
+        break;
+    case KeyCode::Delete:
+        ForwardSpace();
+        break;
+    case KeyCode::Home:
+        moveTo(0);
+        break;
+    case KeyCode::End:
+        moveTo(n);
+        break;
     case KeyCode::LeftArrow:
-        if (!shift && caret_ != anchor_) caret_ = anchor_ = std::min(caret_, anchor_);
-        else moveTo(ctrl ? wordLeft(caret_) : caret_ - 1);
+        if (!shift && caret_ != anchor_)
+            caret_ = anchor_ = std::min(caret_, anchor_);
+        else
+            moveTo(ctrl ? wordLeft(caret_) : caret_ - 1);
         break;
     case KeyCode::RightArrow:
-        if (!shift && caret_ != anchor_) caret_ = anchor_ = std::max(caret_, anchor_);
-        else moveTo(ctrl ? wordRight(caret_) : caret_ + 1);
+        if (!shift && caret_ != anchor_)
+            caret_ = anchor_ = std::max(caret_, anchor_);
+        else
+            moveTo(ctrl ? wordRight(caret_) : caret_ + 1);
         break;
     case KeyCode::UpArrow:
         if (!multiLine()) moveTo(0);
@@ -327,7 +370,8 @@ InputField::EditState InputField::KeyPressed(KeyCode key, uint32_t mods) {
     case KeyCode::Escape:
         canceled_ = true;
         return EditState::Finish;
-    default: break;
+    default:
+        break;
     }
     return EditState::Continue;
 }
@@ -360,8 +404,10 @@ void InputField::ActivateInputField() {
     original_ = text_;
     // Input already applied this frame (the press that focused the field) is not typing.
     lastFrame_ = Time::frameCount();
-    if (onFocusSelectAll) SelectAll();
-    else caret_ = anchor_ = int(text_.size());
+    if (onFocusSelectAll)
+        SelectAll();
+    else
+        caret_ = anchor_ = int(text_.size());
     UpdateLabel();
 }
 
@@ -403,7 +449,8 @@ int InputField::IndexAt(glm::vec2 screen, const Camera* camera) const {
     Text* t = textComponent.get();
     if (!t || !t->rectTransform()) return int(text_.size());
     glm::vec2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*t->rectTransform(), screen, camera, &local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*t->rectTransform(), screen,
+                                                                  camera, &local))
         return caret_;
     const auto& lines = t->lines();
     const auto& glyphs = t->glyphs();
@@ -426,8 +473,8 @@ int InputField::IndexAt(glm::vec2 screen, const Camera* camera) const {
 }
 
 bool InputField::MayDrag(const PointerEventData& e) const {
-    return isActiveAndEnabled() && IsInteractable() && e.button == PointerEventData::InputButton::Left &&
-           textComponent;
+    return isActiveAndEnabled() && IsInteractable() &&
+           e.button == PointerEventData::InputButton::Left && textComponent;
 }
 
 void InputField::OnPointerDown(PointerEventData& e) {
@@ -445,7 +492,9 @@ void InputField::OnPointerClick(PointerEventData& e) {
     ActivateInputField();
 }
 
-void InputField::OnBeginDrag(PointerEventData& e) { dragging_ = MayDrag(e) && focused_; }
+void InputField::OnBeginDrag(PointerEventData& e) {
+    dragging_ = MayDrag(e) && focused_;
+}
 
 void InputField::OnDrag(PointerEventData& e) {
     if (!dragging_ || !MayDrag(e)) return;
@@ -453,7 +502,9 @@ void InputField::OnDrag(PointerEventData& e) {
     e.Use();
 }
 
-void InputField::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void InputField::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void InputField::OnSelect(BaseEventData& e) {
     Selectable::OnSelect(e);

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentScan.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -11,8 +12,12 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Mask, "Mask");
 
-RectTransform* Mask::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
-Graphic* Mask::graphic() const { return GetComponent<Graphic>(); }
+RectTransform* Mask::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
+Graphic* Mask::graphic() const {
+    return GetComponent<Graphic>();
+}
 
 bool Mask::IsRaycastLocationValid(glm::vec2 screen, const Camera* eventCamera) const {
     auto* rt = rectTransform();
@@ -23,10 +28,10 @@ std::vector<Mask*> Mask::MasksAbove(const GameObject* object) {
     std::vector<Mask*> out;
     if (!object) return out;
     for (const GameObject* g = object->parent(); g; g = g->parent()) {
-        for (auto* m : g->GetComponents<Mask>())
+        for (auto* m : ui_detail::Components<Mask>(g))
             if (m->isActiveAndEnabled()) out.push_back(m);
         bool stop = false;
-        for (auto* c : g->GetComponents<Canvas>())
+        for (auto* c : ui_detail::Components<Canvas>(g))
             if (c->isActiveAndEnabled() && c->overrideSorting) stop = true;
         if (stop) break;
     }

@@ -8,7 +8,14 @@ namespace engine {
 ENGINE_REGISTER_COMPONENT(RectTransform, "RectTransform");
 
 RectTransform* RectTransform::parentRectTransform() const {
-    return dynamic_cast<RectTransform*>(parent());
+    Transform* p = parent();
+    if (!p) return nullptr;
+    if (p != cachedParent_ || p->GetInstanceID() != cachedParentId_) {
+        cachedParent_ = p;
+        cachedParentId_ = p->GetInstanceID();
+        cachedParentRect_ = dynamic_cast<RectTransform*>(p);
+    }
+    return cachedParentRect_;
 }
 
 Rect RectTransform::parentRect() const {
@@ -17,7 +24,10 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    Rect pr = parentRect();
+    return RectIn(parentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& pr) const {
     glm::vec2 size = pr.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
@@ -30,7 +40,9 @@ glm::vec3 RectTransform::anchoredPosition3D() const {
     return {anchoredPosition_.x, anchoredPosition_.y, localPosition().z};
 }
 
-glm::vec2 RectTransform::offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
+glm::vec2 RectTransform::offsetMin() const {
+    return anchoredPosition_ - sizeDelta_ * pivot_;
+}
 glm::vec2 RectTransform::offsetMax() const {
     return anchoredPosition_ + sizeDelta_ * (glm::vec2(1) - pivot_);
 }
@@ -78,8 +90,12 @@ void RectTransform::OnTransformChanged() {
 
 // Entering a scene (a prefab instance attached under a parent) places the rectangle against
 // its new parent, with the anchored position as the truth.
-void RectTransform::Awake() { ApplyLayout(); }
-void RectTransform::OnEnable() { ApplyLayout(); }
+void RectTransform::Awake() {
+    ApplyLayout();
+}
+void RectTransform::OnEnable() {
+    ApplyLayout();
+}
 
 void RectTransform::SetAnchorMin(glm::vec2 v) {
     anchorMin_ = v;
@@ -145,7 +161,8 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     anchorMin_[axis] = anchor;
     anchorMax_[axis] = anchor;
     sizeDelta_[axis] = size;
-    anchoredPosition_[axis] = end ? -inset - size * (1 - pivot_[axis]) : inset + size * pivot_[axis];
+    anchoredPosition_[axis] =
+        end ? -inset - size * (1 - pivot_[axis]) : inset + size * pivot_[axis];
     ApplyLayout();
 }
 
@@ -166,7 +183,8 @@ std::array<glm::vec3, 4> RectTransform::GetLocalCorners() const {
 std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
     auto c = GetLocalCorners();
     glm::mat4 m = localToWorldMatrix();
-    for (auto& p : c) p = glm::vec3(m * glm::vec4(p, 1));
+    for (auto& p : c)
+        p = glm::vec3(m * glm::vec4(p, 1));
     return c;
 }
 

@@ -49,6 +49,8 @@ public:
 
     // This rectangle in its own local space (the pivot is the origin).
     Rect rect() const;
+    // The rectangle it would have in a parent rectangle PARENT.
+    Rect RectIn(const Rect& parent) const;
     // The parent's rectangle in the parent's local space; empty when the parent is no
     // RectTransform.
     Rect parentRect() const;
@@ -80,8 +82,13 @@ private:
     glm::vec2 pivot_{0.5f};
     glm::vec2 sizeDelta_{100, 100};
     glm::vec2 anchoredPosition_{0};
-    Rect lastRect_;          // the rectangle the children were last placed against
-    bool applying_ = false;  // the local position is being set from the anchored position
+    Rect lastRect_; // the rectangle the children were last placed against
+    // The parent's RectTransform, remembered with the parent it was looked up for (by
+    // instance id, so a replaced transform is never mistaken for the old one).
+    mutable const Transform* cachedParent_ = nullptr;
+    mutable int64_t cachedParentId_ = 0;
+    mutable RectTransform* cachedParentRect_ = nullptr;
+    bool applying_ = false; // the local position is being set from the anchored position
 };
 
 } // namespace engine

@@ -36,7 +36,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 // How far content pulled OVER past an edge shows: less and less the further it goes.
 float RubberDelta(float over, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1 - (1 / ((std::abs(over) * 0.55f / viewSize) + 1))) * viewSize * (over < 0 ? -1.0f : 1.0f);
+    return (1 - (1 / ((std::abs(over) * 0.55f / viewSize) + 1))) * viewSize *
+           (over < 0 ? -1.0f : 1.0f);
 }
 
 } // namespace
@@ -87,8 +88,10 @@ glm::vec2 ScrollRect::CalculateOffset(glm::vec2 delta) const {
         hi[a] += delta[a];
         float maxOffset = viewBounds_.max[a] - hi[a];
         float minOffset = viewBounds_.min[a] - lo[a];
-        if (minOffset < -0.001f) offset[a] = minOffset;
-        else if (maxOffset > 0.001f) offset[a] = maxOffset;
+        if (minOffset < -0.001f)
+            offset[a] = minOffset;
+        else if (maxOffset > 0.001f)
+            offset[a] = maxOffset;
     }
     return offset;
 }
@@ -110,7 +113,8 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& e) {
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() || !content) return;
+    if (e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() || !content)
+        return;
     UpdateBounds();
     pointerStart_ = {0, 0};
     RectTransformUtility::ScreenPointToLocalPointInRectangle(*ViewRect(), e.position,
@@ -120,7 +124,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
-    if (!dragging_ || e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() || !content)
+    if (!dragging_ || e.button != PointerEventData::InputButton::Left || !isActiveAndEnabled() ||
+        !content)
         return;
     glm::vec2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*ViewRect(), e.position,
@@ -173,7 +178,8 @@ void ScrollRect::LateUpdate() {
         for (int a = 0; a < 2; ++a) {
             if (movementType == MovementType::Elastic && offset[a] != 0) {
                 float speed = velocity_[a];
-                position[a] = SmoothDamp(position[a], position[a] + offset[a], speed, elasticity, dt);
+                position[a] =
+                    SmoothDamp(position[a], position[a] + offset[a], speed, elasticity, dt);
                 if (std::abs(speed) < 1) speed = 0;
                 velocity_[a] = speed;
             } else if (inertia) {
@@ -214,8 +220,10 @@ glm::vec2 ScrollRect::normalizedPosition() {
     glm::vec2 out{0};
     for (int a = 0; a < 2; ++a) {
         float hidden = contentBounds_.size()[a] - viewBounds_.size()[a];
-        if (hidden <= 0) out[a] = viewBounds_.min[a] > contentBounds_.min[a] ? 1.0f : 0.0f;
-        else out[a] = (viewBounds_.min[a] - contentBounds_.min[a]) / hidden;
+        if (hidden <= 0)
+            out[a] = viewBounds_.min[a] > contentBounds_.min[a] ? 1.0f : 0.0f;
+        else
+            out[a] = (viewBounds_.min[a] - contentBounds_.min[a]) / hidden;
     }
     return out;
 }
@@ -244,10 +252,16 @@ void ScrollRect::SetNormalizedPosition(glm::vec2 p) {
     SetNormalized(p.x, 0);
     SetNormalized(p.y, 1);
 }
-void ScrollRect::SetHorizontalNormalizedPosition(float v) { SetNormalized(v, 0); }
-void ScrollRect::SetVerticalNormalizedPosition(float v) { SetNormalized(v, 1); }
+void ScrollRect::SetHorizontalNormalizedPosition(float v) {
+    SetNormalized(v, 0);
+}
+void ScrollRect::SetVerticalNormalizedPosition(float v) {
+    SetNormalized(v, 1);
+}
 
-void ScrollRect::OnEnable() { hasPrev_ = false; }
+void ScrollRect::OnEnable() {
+    hasPrev_ = false;
+}
 void ScrollRect::OnDisable() {
     dragging_ = false;
     velocity_ = {0, 0};

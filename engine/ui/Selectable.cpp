@@ -21,7 +21,8 @@ void Selectable::SetInteractable(bool on) {
     interactable_ = on;
     if (!on) {
         // A control switched off while selected gives the selection up.
-        if (auto* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject())
+        if (auto* es = EventSystem::current();
+            es && es->currentSelectedGameObject() == gameObject())
             es->SetSelectedGameObject(nullptr);
     }
     EvaluateAndTransition(false);
@@ -45,7 +46,9 @@ void Selectable::Select() {
     es->SetSelectedGameObject(gameObject());
 }
 
-Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic.get()); }
+Image* Selectable::image() const {
+    return dynamic_cast<Image*>(targetGraphic.get());
+}
 
 void Selectable::EvaluateAndTransition(bool instant) {
     if (!isActiveAndEnabled()) return;
@@ -61,19 +64,31 @@ void Selectable::RefreshState() {
 void Selectable::DoStateTransition(SelectionState state, bool instant) {
     if (!isActiveAndEnabled()) return;
     switch (transition) {
-    case Transition::None: break;
+    case Transition::None:
+        break;
     case Transition::ColorTint: {
         Graphic* g = targetGraphic.get();
         if (!g) break;
         const Color* c = &colors.normalColor;
         switch (state) {
-        case SelectionState::Normal: c = &colors.normalColor; break;
-        case SelectionState::Highlighted: c = &colors.highlightedColor; break;
-        case SelectionState::Pressed: c = &colors.pressedColor; break;
-        case SelectionState::Selected: c = &colors.selectedColor; break;
-        case SelectionState::Disabled: c = &colors.disabledColor; break;
+        case SelectionState::Normal:
+            c = &colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = &colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = &colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = &colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = &colors.disabledColor;
+            break;
         }
-        g->CrossFadeColor(*c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true, true);
+        g->CrossFadeColor(*c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true,
+                          true);
         break;
     }
     case Transition::SpriteSwap: {
@@ -81,11 +96,20 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
         if (!img) break;
         std::shared_ptr<Sprite> s;
         switch (state) {
-        case SelectionState::Normal: break;
-        case SelectionState::Highlighted: s = spriteState.highlightedSprite; break;
-        case SelectionState::Pressed: s = spriteState.pressedSprite; break;
-        case SelectionState::Selected: s = spriteState.selectedSprite; break;
-        case SelectionState::Disabled: s = spriteState.disabledSprite; break;
+        case SelectionState::Normal:
+            break;
+        case SelectionState::Highlighted:
+            s = spriteState.highlightedSprite;
+            break;
+        case SelectionState::Pressed:
+            s = spriteState.pressedSprite;
+            break;
+        case SelectionState::Selected:
+            s = spriteState.selectedSprite;
+            break;
+        case SelectionState::Disabled:
+            s = spriteState.disabledSprite;
+            break;
         }
         img->SetOverrideSprite(s);
         break;
@@ -138,11 +162,20 @@ void Selectable::OnMove(AxisEventData& e) {
     Selectable* next = nullptr;
     bool explicitMode = navigation.mode == Navigation::Mode::Explicit;
     switch (e.moveDir) {
-    case MoveDirection::Left: next = explicitMode ? navigation.selectOnLeft.get() : FindSelectableOnLeft(); break;
-    case MoveDirection::Right: next = explicitMode ? navigation.selectOnRight.get() : FindSelectableOnRight(); break;
-    case MoveDirection::Up: next = explicitMode ? navigation.selectOnUp.get() : FindSelectableOnUp(); break;
-    case MoveDirection::Down: next = explicitMode ? navigation.selectOnDown.get() : FindSelectableOnDown(); break;
-    case MoveDirection::None: break;
+    case MoveDirection::Left:
+        next = explicitMode ? navigation.selectOnLeft.get() : FindSelectableOnLeft();
+        break;
+    case MoveDirection::Right:
+        next = explicitMode ? navigation.selectOnRight.get() : FindSelectableOnRight();
+        break;
+    case MoveDirection::Up:
+        next = explicitMode ? navigation.selectOnUp.get() : FindSelectableOnUp();
+        break;
+    case MoveDirection::Down:
+        next = explicitMode ? navigation.selectOnDown.get() : FindSelectableOnDown();
+        break;
+    case MoveDirection::None:
+        break;
     }
     if (next && next->isActiveAndEnabled() && next->IsInteractable()) {
         next->Select();

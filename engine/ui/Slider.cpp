@@ -35,14 +35,18 @@ float Slider::ClampValue(float v) const {
     return wholeNumbers_ ? std::round(c) : c;
 }
 
-float Slider::value() const { return wholeNumbers_ ? std::round(value_) : value_; }
+float Slider::value() const {
+    return wholeNumbers_ ? std::round(value_) : value_;
+}
 
 float Slider::normalizedValue() const {
     if (std::abs(maxValue_ - minValue_) < 1e-12f) return 0;
     return std::clamp((value() - minValue_) / (maxValue_ - minValue_), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float v) { SetValue(minValue_ + (maxValue_ - minValue_) * v); }
+void Slider::SetNormalizedValue(float v) {
+    SetValue(minValue_ + (maxValue_ - minValue_) * v);
+}
 
 void Slider::Set(float v, bool notify) {
     float c = ClampValue(v);
@@ -63,8 +67,10 @@ void Slider::UpdateVisuals() {
             glm::vec2 amin = fill->anchorMin(), amax = fill->anchorMax();
             amin[a] = 0;
             amax[a] = 1;
-            if (reversed()) amin[a] = 1 - n;
-            else amax[a] = n;
+            if (reversed())
+                amin[a] = 1 - n;
+            else
+                amax[a] = n;
             fill->SetAnchors(amin, amax);
         }
     }
@@ -82,7 +88,8 @@ RectTransform* Slider::ClickRect() const {
 }
 
 bool Slider::MayDrag(const PointerEventData& e) const {
-    return isActiveAndEnabled() && IsInteractable() && e.button == PointerEventData::InputButton::Left;
+    return isActiveAndEnabled() && IsInteractable() &&
+           e.button == PointerEventData::InputButton::Left;
 }
 
 void Slider::UpdateDrag(const PointerEventData& e, const Camera* camera) {
@@ -92,7 +99,8 @@ void Slider::UpdateDrag(const PointerEventData& e, const Camera* camera) {
     float size = r.size()[axis()];
     if (size <= 0) return;
     glm::vec2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*click, e.position, camera, &local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*click, e.position, camera,
+                                                                  &local))
         return;
     local -= r.position();
     float v = std::clamp((local - offset_)[axis()] / size, 0.0f, 1.0f);
@@ -105,7 +113,8 @@ void Slider::OnPointerDown(PointerEventData& e) {
     offset_ = {0, 0};
     // Grabbing the handle keeps the grab point under the pointer; elsewhere jumps there.
     RectTransform* handle = handleRect.get();
-    if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, e.position, e.enterEventCamera())) {
+    if (handle && RectTransformUtility::RectangleContainsScreenPoint(*handle, e.position,
+                                                                     e.enterEventCamera())) {
         glm::vec2 local;
         if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, e.position,
                                                                      e.pressEventCamera(), &local))
@@ -120,7 +129,9 @@ void Slider::OnDrag(PointerEventData& e) {
     UpdateDrag(e, e.pressEventCamera());
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& e) { e.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& e) {
+    e.useDragThreshold = false;
+}
 
 void Slider::OnMove(AxisEventData& e) {
     if (!isActiveAndEnabled() || !IsInteractable()) {

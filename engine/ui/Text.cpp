@@ -50,14 +50,12 @@ bool ParseColor(std::string_view v, Color* out) {
         const char* name;
         uint32_t rgb;
     } kNames[] = {
-        {"aqua", 0x00FFFF},      {"black", 0x000000},   {"blue", 0x0000FF},
-        {"brown", 0xA52A2A},     {"cyan", 0x00FFFF},    {"darkblue", 0x0000A0},
-        {"fuchsia", 0xFF00FF},   {"green", 0x008000},   {"grey", 0x808080},
-        {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},    {"magenta", 0xFF00FF},
-        {"maroon", 0x800000},    {"navy", 0x000080},    {"olive", 0x808000},
-        {"orange", 0xFFA500},    {"purple", 0x800080},  {"red", 0xFF0000},
-        {"silver", 0xC0C0C0},    {"teal", 0x008080},    {"white", 0xFFFFFF},
-        {"yellow", 0xFFFF00},
+        {"aqua", 0x00FFFF},   {"black", 0x000000},     {"blue", 0x0000FF},    {"brown", 0xA52A2A},
+        {"cyan", 0x00FFFF},   {"darkblue", 0x0000A0},  {"fuchsia", 0xFF00FF}, {"green", 0x008000},
+        {"grey", 0x808080},   {"lightblue", 0xADD8E6}, {"lime", 0x00FF00},    {"magenta", 0xFF00FF},
+        {"maroon", 0x800000}, {"navy", 0x000080},      {"olive", 0x808000},   {"orange", 0xFFA500},
+        {"purple", 0x800080}, {"red", 0xFF0000},       {"silver", 0xC0C0C0},  {"teal", 0x008080},
+        {"white", 0xFFFFFF},  {"yellow", 0xFFFF00},
     };
     for (auto& n : kNames)
         if (v == n.name) {
@@ -70,7 +68,10 @@ bool ParseColor(std::string_view v, Color* out) {
 FontStyle Combine(FontStyle base, int bold, int italic) {
     bool b = bold > 0 || base == FontStyle::Bold || base == FontStyle::BoldAndItalic;
     bool i = italic > 0 || base == FontStyle::Italic || base == FontStyle::BoldAndItalic;
-    return b && i ? FontStyle::BoldAndItalic : b ? FontStyle::Bold : i ? FontStyle::Italic : FontStyle::Normal;
+    return b && i ? FontStyle::BoldAndItalic
+           : b    ? FontStyle::Bold
+           : i    ? FontStyle::Italic
+                  : FontStyle::Normal;
 }
 
 std::vector<RichChar> Parse(const std::u32string& s, bool rich, FontStyle base) {
@@ -98,12 +99,18 @@ std::vector<RichChar> Parse(const std::u32string& s, bool rich, FontStyle base) 
         if (close != std::u32string::npos && close - i < 64) {
             std::string tag = utf8::Encode(std::u32string_view(s).substr(i + 1, close - i - 1));
             Color c;
-            if (tag == "b") ++bold, handled = true;
-            else if (tag == "i") ++italic, handled = true;
-            else if (tag == "/b" && bold > 0) --bold, handled = true;
-            else if (tag == "/i" && italic > 0) --italic, handled = true;
-            else if (tag == "/color" && !colors.empty()) colors.pop_back(), handled = true;
-            else if (tag == "/size" && !sizes.empty()) sizes.pop_back(), handled = true;
+            if (tag == "b")
+                ++bold, handled = true;
+            else if (tag == "i")
+                ++italic, handled = true;
+            else if (tag == "/b" && bold > 0)
+                --bold, handled = true;
+            else if (tag == "/i" && italic > 0)
+                --italic, handled = true;
+            else if (tag == "/color" && !colors.empty())
+                colors.pop_back(), handled = true;
+            else if (tag == "/size" && !sizes.empty())
+                sizes.pop_back(), handled = true;
             else if (tag.rfind("color=", 0) == 0 && ParseColor(std::string_view(tag).substr(6), &c))
                 colors.push_back(c), handled = true;
             else if (tag.rfind("size=", 0) == 0) {
@@ -113,13 +120,17 @@ std::vector<RichChar> Parse(const std::u32string& s, bool rich, FontStyle base) 
                     sizes.push_back(v), handled = true;
             }
         }
-        if (handled) i = close;
-        else push(s[i]);
+        if (handled)
+            i = close;
+        else
+            push(s[i]);
     }
     return out;
 }
 
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
 bool IsWideChar(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ||
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60) ||
@@ -147,7 +158,9 @@ struct Settings {
 Layout DoLayout(const std::vector<RichChar>& chars, const Settings& st, const Rect& rect) {
     const FontMetrics& m = *st.metrics;
     auto sizeOf = [&](const RichChar& c) { return c.size > 0 ? c.size : st.size; };
-    auto adv = [&](size_t i) { return chars[i].c == U'\n' ? 0.0f : m.Advance(chars[i].c, sizeOf(chars[i]), chars[i].style); };
+    auto adv = [&](size_t i) {
+        return chars[i].c == U'\n' ? 0.0f : m.Advance(chars[i].c, sizeOf(chars[i]), chars[i].style);
+    };
     float wrapWidth = st.wrap ? rect.width : std::numeric_limits<float>::infinity();
     constexpr float kEps = 1e-3f;
 
@@ -181,9 +194,11 @@ Layout DoLayout(const std::vector<RichChar>& chars, const Settings& st, const Re
             size_t at = lastBreak > lineStart ? lastBreak : i;
             emit(at);
             lineStart = at;
-            while (lineStart < i && IsSpace(chars[lineStart].c)) ++lineStart;
+            while (lineStart < i && IsSpace(chars[lineStart].c))
+                ++lineStart;
             width = 0;
-            for (size_t k = lineStart; k < i; ++k) width += adv(k);
+            for (size_t k = lineStart; k < i; ++k)
+                width += adv(k);
             lastBreak = 0;
         }
         width += a;
@@ -203,7 +218,8 @@ Layout DoLayout(const std::vector<RichChar>& chars, const Settings& st, const Re
     for (auto& r : ranges) {
         Measured ml{r, 0, 0, 0, 0};
         size_t visibleEnd = r.end;
-        while (visibleEnd > r.begin && IsSpace(chars[visibleEnd - 1].c)) --visibleEnd;
+        while (visibleEnd > r.begin && IsSpace(chars[visibleEnd - 1].c))
+            --visibleEnd;
         for (size_t k = r.begin; k < r.end; ++k) {
             if (k < visibleEnd) ml.width += adv(k);
             ml.size = std::max(ml.size, sizeOf(chars[k]));
@@ -223,7 +239,9 @@ Layout DoLayout(const std::vector<RichChar>& chars, const Settings& st, const Re
 
     // 3. Placement.
     int column = int(st.alignment) % 3, row = int(st.alignment) / 3;
-    float top = row == 0 ? rect.yMax() : row == 1 ? rect.center().y + out.height / 2 : rect.yMin() + out.height;
+    float top = row == 0   ? rect.yMax()
+                : row == 1 ? rect.center().y + out.height / 2
+                           : rect.yMin() + out.height;
     for (size_t li = 0; li < lines.size(); ++li) {
         auto& ml = lines[li];
         out.maxWidth = std::max(out.maxWidth, ml.width);
@@ -235,7 +253,9 @@ Layout DoLayout(const std::vector<RichChar>& chars, const Settings& st, const Re
         line.top = top - ml.offset;
         line.height = ml.height;
         line.baseline = line.top - m.Ascent(ml.size);
-        float x = column == 0 ? rect.xMin() : column == 1 ? rect.center().x - ml.width / 2 : rect.xMax() - ml.width;
+        float x = column == 0   ? rect.xMin()
+                  : column == 1 ? rect.center().x - ml.width / 2
+                                : rect.xMax() - ml.width;
         for (size_t k = ml.r.begin; k < ml.r.end; ++k) {
             float a = adv(k);
             const RichChar& rc = chars[k];
@@ -247,7 +267,9 @@ Layout DoLayout(const std::vector<RichChar>& chars, const Settings& st, const Re
                 g.advance = a;
                 g.size = sizeOf(rc);
                 g.style = rc.style;
-                g.color = rc.hasColor ? Color(rc.color.r, rc.color.g, rc.color.b, rc.color.a * st.color.a) : st.color;
+                g.color = rc.hasColor
+                              ? Color(rc.color.r, rc.color.g, rc.color.b, rc.color.a * st.color.a)
+                              : st.color;
                 float lh = m.LineHeight(g.size);
                 g.box = {x, line.baseline - (lh - m.Ascent(g.size)), a, lh};
                 g.line = int(li);
@@ -263,7 +285,9 @@ Layout DoLayout(const std::vector<RichChar>& chars, const Settings& st, const Re
 
 } // namespace
 
-const Font& Text::activeFont() const { return font_ ? *font_ : *Font::GetDefault(); }
+const Font& Text::activeFont() const {
+    return font_ ? *font_ : *Font::GetDefault();
+}
 
 void Text::Touch() {
     layoutDirty_ = true;
@@ -319,7 +343,8 @@ void Text::SetResizeTextRange(int minSize, int maxSize) {
 
 std::u32string Text::visibleText() const {
     std::u32string out;
-    for (auto& c : Parse(utf8::Decode(text_), richText_, fontStyle_)) out.push_back(c.c);
+    for (auto& c : Parse(utf8::Decode(text_), richText_, fontStyle_))
+        out.push_back(c.c);
     return out;
 }
 
@@ -330,9 +355,13 @@ void Text::EnsureLayout() {
     layoutDirty_ = false;
     layoutRect_ = r;
     auto chars = Parse(utf8::Decode(text_), richText_, fontStyle_);
-    Settings st{&activeFont().metrics(), fontSize_, lineSpacing_,
-                hOverflow_ == HorizontalWrapMode::Wrap, vOverflow_ == VerticalWrapMode::Truncate,
-                alignment_, color()};
+    Settings st{&activeFont().metrics(),
+                fontSize_,
+                lineSpacing_,
+                hOverflow_ == HorizontalWrapMode::Wrap,
+                vOverflow_ == VerticalWrapMode::Truncate,
+                alignment_,
+                color()};
     Layout result;
     if (bestFit_) {
         // The largest size in range at which everything fits; the smallest when none does.
@@ -375,7 +404,8 @@ bool Text::overflowing() {
 
 float Text::preferredWidth() const {
     auto chars = Parse(utf8::Decode(text_), richText_, fontStyle_);
-    Settings st{&activeFont().metrics(), fontSize_, lineSpacing_, false, false, alignment_, color()};
+    Settings st{
+        &activeFont().metrics(), fontSize_, lineSpacing_, false, false, alignment_, color()};
     return DoLayout(chars, st, Rect(0, 0, 0, 0)).maxWidth;
 }
 
@@ -383,8 +413,13 @@ float Text::preferredHeight() const {
     auto* rt = rectTransform();
     Rect r = rt ? rt->rect() : Rect();
     auto chars = Parse(utf8::Decode(text_), richText_, fontStyle_);
-    Settings st{&activeFont().metrics(), fontSize_, lineSpacing_,
-                hOverflow_ == HorizontalWrapMode::Wrap, false, alignment_, color()};
+    Settings st{&activeFont().metrics(),
+                fontSize_,
+                lineSpacing_,
+                hOverflow_ == HorizontalWrapMode::Wrap,
+                false,
+                alignment_,
+                color()};
     return DoLayout(chars, st, r).height;
 }
 

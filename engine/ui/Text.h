@@ -17,9 +17,15 @@
 namespace engine {
 
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
@@ -27,13 +33,13 @@ enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
 // One laid-out character: quad i of the mesh.
 struct TextGlyph {
     char32_t character = 0;
-    int index = 0;        // position in the visible text (tags removed), in code points
-    glm::vec2 origin{0};  // pen position on the baseline, local space
+    int index = 0;       // position in the visible text (tags removed), in code points
+    glm::vec2 origin{0}; // pen position on the baseline, local space
     float advance = 0;
     int size = 0;
     FontStyle style = FontStyle::Normal;
     Color color;
-    Rect box;             // the character's cell: advance wide, line high
+    Rect box; // the character's cell: advance wide, line high
     int line = 0;
 };
 
@@ -42,7 +48,7 @@ struct TextLine {
     int glyphCount = 0;
     int startIndex = 0; // first character of the line in the visible text
     float width = 0;
-    float top = 0;      // local y of the line's top
+    float top = 0; // local y of the line's top
     float height = 0;
     float baseline = 0;
 };

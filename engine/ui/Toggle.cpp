@@ -47,9 +47,13 @@ void Toggle::OnPointerClick(PointerEventData& e) {
     InternalToggle();
 }
 
-void Toggle::OnSubmit(BaseEventData&) { InternalToggle(); }
+void Toggle::OnSubmit(BaseEventData&) {
+    InternalToggle();
+}
 
-void Toggle::Start() { PlayEffect(true); }
+void Toggle::Start() {
+    PlayEffect(true);
+}
 
 void Toggle::OnEnable() {
     Selectable::OnEnable();
@@ -83,7 +87,9 @@ void ToggleGroup::RegisterToggle(Toggle* t) {
     if (std::find(toggles_.begin(), toggles_.end(), t) == toggles_.end()) toggles_.push_back(t);
 }
 
-void ToggleGroup::UnregisterToggle(Toggle* t) { std::erase(toggles_, t); }
+void ToggleGroup::UnregisterToggle(Toggle* t) {
+    std::erase(toggles_, t);
+}
 
 void ToggleGroup::NotifyToggleOn(Toggle* t, bool notify) {
     auto copy = toggles_;
@@ -112,7 +118,8 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
     bool saved = allowSwitchOff;
     allowSwitchOff = true;
     auto copy = toggles_;
-    for (Toggle* t : copy) t->Set(false, notify);
+    for (Toggle* t : copy)
+        t->Set(false, notify);
     allowSwitchOff = saved;
 }
 
@@ -129,8 +136,12 @@ void ToggleGroup::EnsureValidState() {
     }
 }
 
-void ToggleGroup::Start() { EnsureValidState(); }
-void ToggleGroup::OnEnable() { EnsureValidState(); }
+void ToggleGroup::Start() {
+    EnsureValidState();
+}
+void ToggleGroup::OnEnable() {
+    EnsureValidState();
+}
 
 void ToggleGroup::Serialize(PrefabArchive& ar) {
     Behaviour::Serialize(ar);

@@ -6,8 +6,12 @@
 namespace engine {
 
 namespace {
-uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-uint8_t Mix(uint8_t x, uint8_t y, float t) { return uint8_t(std::lround(x + (float(y) - x) * t)); }
+uint8_t ToByte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+uint8_t Mix(uint8_t x, uint8_t y, float t) {
+    return uint8_t(std::lround(x + (float(y) - x) * t));
+}
 } // namespace
 
 Color32::Color32(const Color& c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
@@ -34,7 +38,8 @@ void VertexHelper::AddTriangle(int i0, int i1, int i2) {
 
 void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
     int start = currentVertCount();
-    for (auto& v : quad) vertices_.push_back(v);
+    for (auto& v : quad)
+        vertices_.push_back(v);
     AddTriangle(start, start + 1, start + 2);
     AddTriangle(start + 2, start + 3, start);
 }
@@ -50,7 +55,8 @@ void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>& vertices,
                                      const std::vector<uint32_t>& indices) {
     uint32_t start = uint32_t(vertices_.size());
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
-    for (uint32_t i : indices) indices_.push_back(start + i);
+    for (uint32_t i : indices)
+        indices_.push_back(start + i);
 }
 
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {

@@ -12,6 +12,7 @@
 #include "game/main.h"
 #include "ormek/AppConfig.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/LanguageModule/LanguageModule.h"
 
 using ormek::LanguageType;
 
@@ -75,11 +76,11 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
     EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 7; }, 10.0));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 8; }, 10.0));
     EXPECT_EQ(RegistryNames(),
               (std::vector<std::string>{"ViewManagerModule", "ResourceModule", "TimerModule",
-                                        "CoroutineModule", "SoundModule", "SceneModule",
-                                        "CommonModule"}));
+                                        "CoroutineModule", "SoundModule", "LanguageModule",
+                                        "SceneModule", "CommonModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;
@@ -88,6 +89,30 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
         EXPECT_EQ(module->State, ormek::ModelBaseState::Start) << name;
     }
     EXPECT_EQ(dispatch, RegistryNames());
+    // No nation stored: English, from the shipped language table.
+    auto* language = ormek::LanguageModule::Instance();
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->SelectLanguage, LanguageType::EN);
+    EXPECT_EQ(language->GetStatement("Gold inadequate"), "Not enough coins");
+    EXPECT_EQ(t.log().Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST(main, TheLanguageModuleStartsInTheLanguageOfTheStoredNation) {
+    PrefsFolder data;
+    engine::Application::SetPersistentDataPath(data.path.string());
+    ASSERT_TRUE(engine::PlayerPrefs::SetInt("NationId", 87));
+    engine::TestEngine t;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
+                                                        "/data/Boot.scene.json"));
+    ASSERT_TRUE(t.RunUntil(
+        [] {
+            auto* language = ormek::LanguageModule::InstanceOrNull();
+            return language && language->State == ormek::ModelBaseState::Start;
+        },
+        10.0));
+    auto* language = ormek::LanguageModule::Instance();
+    EXPECT_EQ(language->SelectLanguage, LanguageType::RU);
+    EXPECT_EQ(language->GetStatement("Gold inadequate"), "Недостаточно монет");
     EXPECT_EQ(t.log().Count(engine::LogLevel::Warning), 0u);
 }
 

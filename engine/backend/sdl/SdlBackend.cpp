@@ -113,13 +113,28 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
         return nullptr;
     }
     // Without a display SDL falls back to drivers that show nothing; a game window that no
-    // one can see is an error unless asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    std::string chosen = driver ? driver : "";
-    if ((chosen == "offscreen" || chosen == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    // one can see is an error unless asked for by name. A display that is there but busy
+    // (a loaded virtual server) gets a few more tries.
+    auto invisible = [] {
+        std::string d = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        return (d == "offscreen" || d == "dummy") && !SDL_getenv("SDL_VIDEODRIVER");
+    };
+    bool hasDisplay = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    for (int attempt = 0; invisible() && hasDisplay && attempt < 5; ++attempt) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; SDL_VIDEODRIVER=offscreen "
-                 "draws without one)";
+        SDL_Delay(200);
+        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (invisible()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (!hasDisplay) {
+            *error = "no display (DISPLAY and WAYLAND_DISPLAY are not set; "
+                     "SDL_VIDEODRIVER=offscreen draws without one)";
+        } else {
+            std::string why = SDL_VideoInit("x11") == 0 ? "" : SDL_GetError();
+            SDL_VideoQuit();
+            *error = "the display does not answer" + (why.empty() ? "" : ": " + why);
+        }
         return nullptr;
     }
     auto state = std::make_shared<State>();
@@ -157,6 +172,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
     std::shared_ptr<void> context(state, state->context);
     if (!RenderSystem::Install(engine, context, error)) return nullptr;
     state->UpdateSizes();
+    // Input's system exists before the first events arrive, so they count in their frame.
+    engine.EnsureSystem<InputSystem>();
     engine.AddSystem(std::make_unique<SdlFrameSystem>(state));
     InstallTextFontMetrics();
     if (options.audio)

@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -183,8 +184,6 @@ void PhysicsWorld::AddRigidbody(Rigidbody* rb) {
     auto body = std::make_unique<btRigidBody>(info);
     body->setUserPointer(b);
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    // Small objects move slowly: the default thresholds would put a gliding top to sleep.
-    body->setSleepingThresholds(0.05f, 0.05f);
     b->object = std::move(body);
     b->rigid()->setLinearVelocity(ToBt(rb->pendingVelocity_));
     b->rigid()->setAngularVelocity(ToBt(rb->pendingAngularVelocity_));
@@ -398,8 +397,16 @@ void PhysicsWorld::ApplyRigidSettings(BodyRecord* b, bool force) {
     btRigidBody* body = b->rigid();
     bool kinematicChanged = rb->isKinematic != b->kinematic;
     if (!force && !kinematicChanged && rb->mass == b->mass && rb->useGravity == b->gravity &&
-        rb->constraints == b->constraints && gravity_ == b->gravityApplied)
+        rb->constraints == b->constraints && gravity_ == b->gravityApplied &&
+        rb->sleepThreshold == b->sleepThreshold)
         return;
+    b->sleepThreshold = rb->sleepThreshold;
+    // Bullet puts a body to sleep when its speed and its turning rate both stay low; the
+    // energy threshold gives the speed, and the turning rate at which a body of this shape
+    // carries the same energy (a small ball may spin fast with little energy).
+    float energy = std::max(rb->sleepThreshold, 0.0f);
+    float largestInertia = std::max({b->unitInertia.x, b->unitInertia.y, b->unitInertia.z});
+    body->setSleepingThresholds(std::sqrt(2 * energy), std::sqrt(2 * energy / largestInertia));
     b->mass = rb->mass;
     b->kinematic = rb->isKinematic;
     b->gravity = rb->useGravity;
@@ -431,14 +438,14 @@ void PhysicsWorld::ApplyRigidSettings(BodyRecord* b, bool force) {
 
 // --- synchronisation -------------------------------------------------------------------------
 
-void PhysicsWorld::Sync() {
+void PhysicsWorld::Sync(bool forStep) {
     if (stepping_) return;
     for (auto& r : colliders_)
         if (r->collider->isTrigger != r->trigger || !r->body) structureDirty_ = true;
     if (structureDirty_) ResolveStructure();
     gravity_ = Physics::gravity;
     for (auto& b : bodies_)
-        if (b->kind == BodyRecord::Kind::Rigid) SyncRigid(b.get(), lastDt_);
+        if (b->kind == BodyRecord::Kind::Rigid) SyncRigid(b.get(), forStep ? lastDt_ : 0);
     for (auto& b : bodies_)
         if (b->kind != BodyRecord::Kind::Rigid) SyncLone(b.get());
 }
@@ -509,6 +516,7 @@ void PhysicsWorld::SyncRigid(BodyRecord* b, float dt) {
     } else {
         EnterWorld(b);
     }
+    if (dt == 0) return; // a query's sync: the step itself is still to come
     if (!b->kinematic && body->isActive()) {
         if (rb->drag > 0)
             body->setLinearVelocity(body->getLinearVelocity() *
@@ -616,7 +624,7 @@ void PhysicsWorld::WriteBack() {
 
 void PhysicsWorld::OnFixedStep(float dt) {
     lastDt_ = dt;
-    Sync();
+    Sync(true);
     stepping_ = true;
     world_->stepSimulation(dt, 0, dt);
     stepping_ = false;

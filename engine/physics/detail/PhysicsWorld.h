@@ -121,6 +121,7 @@ struct BodyRecord {
     bool kinematic = false, gravity = true;
     uint32_t constraints = 0;
     glm::vec3 gravityApplied{0};
+    float sleepThreshold = -1;
     // Whether the objects that would hear about this body's contacts have behaviours, and the
     // component counts that answer was read at.
     bool listens = false;
@@ -196,8 +197,9 @@ public:
     void AddRigidbody(Rigidbody* rb);
     void RemoveRigidbody(Rigidbody* rb);
 
-    // Brings the world up to date with the components and transforms.
-    void Sync();
+    // Brings the world up to date with the components and transforms; FOR_STEP also applies
+    // drag and notes the poses the step starts from.
+    void Sync(bool forStep = false);
     // Bodies for direct use (velocity, forces); synced first so the body exists.
     btRigidBody* BodyOf(const Rigidbody* rb);
     physics_detail::BodyRecord* RecordOf(const Rigidbody* rb);

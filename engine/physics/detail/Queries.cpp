@@ -122,7 +122,8 @@ int PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction
     cb.ignore = ignore;
     cb.hits = &hits;
     cb.childOf = &physics_detail::ColliderOfChild;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                 btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_->rayTest(ToBt(origin), ToBt(to), cb);
     for (auto& h : hits) {
         float distance = h.fraction * reach;

@@ -128,9 +128,9 @@ void main() {
 }
 )";
 
-// UI quads in pixels of the viewport; the texture is straight-alpha RGBA.
+// UI triangles in world space (pixels for screen overlays); straight-alpha RGBA textures.
 const char* const kUiVertex = R"(
-layout(location = 0) in vec2 aPosition;
+layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uProjection;
@@ -139,7 +139,7 @@ out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+    gl_Position = uProjection * vec4(aPosition, 1.0);
 }
 )";
 

@@ -18,8 +18,8 @@
 namespace engine {
 
 bool TextRequest::operator==(const TextRequest& o) const {
-    return text == o.text && spans == o.spans && fontSize == o.fontSize && color == o.color && bold == o.bold &&
-           italic == o.italic && richText == o.richText && align == o.align &&
+    return text == o.text && spans == o.spans && fontSize == o.fontSize && color == o.color &&
+           bold == o.bold && italic == o.italic && richText == o.richText && align == o.align &&
            wrapWidth == o.wrapWidth && lineSpacing == o.lineSpacing && fontData == o.fontData;
 }
 

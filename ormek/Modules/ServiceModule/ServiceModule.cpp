@@ -44,6 +44,10 @@ ServiceModule::ServiceModule() = default;
 
 ServiceModule::~ServiceModule() {
     // The socket thread calls into this object; stop it before any member goes.
+    StopSockets();
+}
+
+void ServiceModule::StopSockets() {
     if (TcpComp) TcpComp->Shutdown();
     if (UdpComp) UdpComp->Shutdown();
 }

@@ -11,7 +11,8 @@
 //   net->Connect("127.0.0.1", 9000);
 //
 // or by deriving from it and overriding DealMessage / NoteSocketConnect / NoteSocketDisconnect
-// (the notices are then called on the socket thread).
+// (the notices are then called on the socket thread, so such a subclass calls StopSockets()
+// first in its destructor: the socket thread must not call it while it is being destroyed).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,14 +45,16 @@ public:
     // Main loop: one received message; JSON is its parsed payload when protoType is Json and
     // the payload parsed, else null.
     std::function<void(const IMessage& msg, const nlohmann::json* json)> OnDealMessage;
-    // Main loop, one frame after the connection was made / ended (or a send found none). Set
-    // them before connecting.
+    // Main loop, at the timer tick after the connection was made / ended (or a send found
+    // none). Set them before connecting.
     std::function<void()> OnSocketConnect;
     std::function<void()> OnSocketDisconnect;
 
     ServiceModule();
-    // Stops every socket callback before the module's parts go.
+    // Stops the sockets (StopSockets) before the module's parts go.
     ~ServiceModule() override;
+    // Ends both sockets without notices and waits until no socket callback runs any more.
+    void StopSockets();
 
     using ManagerContorBase<ServiceModule>::Load;
     // Adds the timer, routine, message and TCP components, then loads them.

@@ -15,7 +15,9 @@ static_assert(ServiceModuleTcpComp::maxPackage == TcpClient::maxPackage);
 ServiceModuleTcpComp::ServiceModuleTcpComp() = default;
 ServiceModuleTcpComp::~ServiceModuleTcpComp() = default;
 
-void ServiceModuleTcpComp::Shutdown() { client_.reset(); }
+void ServiceModuleTcpComp::Shutdown() {
+    client_.reset();
+}
 
 void ServiceModuleTcpComp::Load(ModelBase* module, const Args& agr) {
     ModelCompBase<ServiceModule>::Load(module, agr);

@@ -8,7 +8,9 @@ namespace ormek {
 ServiceModuleUdpComp::ServiceModuleUdpComp() = default;
 ServiceModuleUdpComp::~ServiceModuleUdpComp() = default;
 
-void ServiceModuleUdpComp::Shutdown() { client_.reset(); }
+void ServiceModuleUdpComp::Shutdown() {
+    client_.reset();
+}
 
 void ServiceModuleUdpComp::Load(ModelBase* module, const Args& agr) {
     ModelCompBase<ServiceModule>::Load(module, {});

@@ -32,6 +32,15 @@ engine::WebRequestPtr AudioClipRequest(const std::string& url, engine::AudioEnco
 // the all-bits-set value both mean no check.
 engine::WebRequestPtr AssetBundleRequest(const std::string& url, uint32_t expectedCrc);
 
+// Aborts a request that is still running when the routine waiting for it goes away (the
+// routine was stopped), so that no transfer outlives the code that waits for it.
+struct AbortUnlessDone {
+    engine::WebRequestPtr request;
+    ~AbortUnlessDone() {
+        if (request && !request->isDone()) request->Abort();
+    }
+};
+
 // The result of a finished request made above; null after any failure or for other requests.
 std::shared_ptr<engine::Texture2D> TextureOf(const engine::WebRequest& request);
 std::shared_ptr<engine::AudioClip> AudioClipOf(const engine::WebRequest& request);

@@ -16,15 +16,6 @@ ORMEK_REGISTER_MODULE(ormek::WebServiceModule);
 
 namespace {
 
-// Aborts a request that is still running when its routine goes away (the routine was
-// stopped), so that no transfer outlives the code that waits for it.
-struct AbortUnlessDone {
-    engine::WebRequestPtr request;
-    ~AbortUnlessDone() {
-        if (request && !request->isDone()) request->Abort();
-    }
-};
-
 engine::Routine SendAndDeliver(engine::WebRequestPtr request,
                                std::function<void(engine::WebRequest&)> deliver) {
     AbortUnlessDone guard{request};

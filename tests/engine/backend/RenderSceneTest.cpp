@@ -26,10 +26,12 @@ float Luma(Color c) {
 
 } // namespace
 
-TEST(RenderScene, PrimitivesLightShadowsAndParticlesShowWhereTheyShould) {
+TEST(RenderScene, PrimitivesLightShadowsParticlesAndEightLanguages) {
     TestEngine t;
     OPEN_WINDOW_OR_SKIP(backend, 540, 960);
-    auto scene = testscene::Build();
+    auto langs = testscene::EightLanguages(TUOLUO_SOURCE_DIR);
+    ASSERT_EQ(langs.size(), 8u);
+    auto scene = testscene::Build(langs);
     t.RunFrames(20); // the burst spreads out
     RgbaImage img = RenderSystem::Find()->ReadPixels();
     std::filesystem::create_directories(windowtest::ArtifactPath(""));
@@ -69,6 +71,33 @@ TEST(RenderScene, PrimitivesLightShadowsAndParticlesShowWhereTheyShould) {
     EXPECT_LT(Luma(shadowed), Luma(open) - 0.15f);
     EXPECT_GT(RenderSystem::Find()->stats().shadowCasters, 5);
 
+    // Text: every line shows bright ink on the dark panel, inside its own rectangle.
+    for (size_t i = 0; i < scene.lines.size(); ++i) {
+        SCOPED_TRACE(langs[i]);
+        auto c = scene.lines[i]->rectTransform()->GetWorldCorners();
+        glm::ivec2 a = PixelOf(scene.uiCamera, c[0], img), b = PixelOf(scene.uiCamera, c[2], img);
+        int ink = 0, columns = 0;
+        for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x) {
+            bool any = false;
+            for (int y = std::min(a.y, b.y); y <= std::max(a.y, b.y); ++y) {
+                Color px =
+                    img.ColorAt(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
+                if (px.r > 0.85f && px.g > 0.85f && px.b > 0.85f) ++ink, any = true;
+            }
+            columns += any ? 1 : 0;
+        }
+        EXPECT_GT(ink, 150);
+        EXPECT_GT(columns, 80); // a line of text, not a dot
+    }
+    Color panel = At(img, PixelOf(scene.uiCamera,
+                                  scene.panel->rectTransform()->GetWorldCorners()[0] +
+                                      glm::vec3(0.05f, 0.05f, 0),
+                                  img));
+    EXPECT_NEAR(panel.b, (0x44 * 0.92f + 0xE0 * 0.08f) / 255.0f, 0.08f); // panel over floor
+    // Unchanged text is not drawn again into textures.
+    EXPECT_EQ(RenderSystem::Find()->stats().textUploads, 0);
+    EXPECT_GE(RenderSystem::Find()->stats().textCached, 8);
+
     // Particles: the burst brightens its neighbourhood compared with a frame without it.
     glm::vec3 burst = scene.burst->transform()->position();
     glm::ivec2 bp = PixelOf(cam, burst, img);
@@ -86,7 +115,7 @@ TEST(RenderScene, PrimitivesLightShadowsAndParticlesShowWhereTheyShould) {
     for (int dy = -40; dy <= 40; dy += 4)
         for (int dx = -40; dx <= 40; dx += 4) {
             Color a = img.ColorAt(bp.x + dx, bp.y + dy), b = without.ColorAt(bp.x + dx, bp.y + dy);
-            if (std::abs(a.b - b.b) > 0.2f) ++changed; // yellow over the blue-grey floor
+            if (std::abs(a.r - b.r) + std::abs(a.b - b.b) > 0.3f) ++changed;
         }
     EXPECT_GT(changed, 20);
 }

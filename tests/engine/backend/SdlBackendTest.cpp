@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "WindowTestSupport.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Light.h"
@@ -80,4 +81,62 @@ TEST(SdlBackend, LitBoxIsBrighterOnTheSideFacingTheLight) {
     EXPECT_TRUE(Near(img.At(3, 3), 0, 0, 0, 1));
     EXPECT_GE(RenderSystem::Find()->stats().drawCalls, 1);
     SavePng(img, windowtest::ArtifactPath("lit_box.png"));
+}
+
+TEST(SdlBackend, TexturedUnlitAndEmissiveMaterials) {
+    TestEngine t;
+    OPEN_WINDOW_OR_SKIP(backend, 400, 200);
+    NewCamera({0, 0, -5}, Color::black());
+    // A 2 x 1 texture on an unlit quad: red on the left, green on the right.
+    auto tex = std::make_shared<Texture2D>("stripes", 2, 1);
+    tex->SetPixel(0, 0, Color::red());
+    tex->SetPixel(1, 0, Color::green());
+    tex->filterMode = FilterMode::Point;
+    auto* quad = GameObject::Create("Quad");
+    quad->AddComponent<MeshFilter>()->SetPrimitive(PrimitiveType::Quad);
+    auto* r = quad->AddComponent<MeshRenderer>();
+    r->material().unlit = true;
+    r->material().mainTexture = tex;
+    quad->transform()->SetLocalScale({3, 3, 1});
+    quad->transform()->SetPosition({-1.8f, 0, 0});
+    // An emissive sphere with no light at all glows in its emission colour.
+    auto* ball = GameObject::Create("Ball");
+    ball->AddComponent<MeshFilter>()->SetPrimitive(PrimitiveType::Sphere);
+    auto* br = ball->AddComponent<MeshRenderer>();
+    br->material().color = Color::black();
+    br->material().emission = Color(0, 0, 1);
+    ball->transform()->SetPosition({1.8f, 0, 0});
+    RenderSettings::ambientLight = Color::black();
+    t.Tick();
+    RenderSettings::ambientLight = Color(0.36f, 0.40f, 0.48f, 1);
+    RgbaImage img = RenderSystem::Find()->ReadPixels();
+    glm::ivec2 s = backend->drawableSize();
+    auto at = [&](glm::vec3 w) {
+        glm::vec3 p = Camera::main() ? Camera::main()->WorldToScreenPoint(w) : glm::vec3(0);
+        return img.At(int(p.x), s.y - 1 - int(p.y));
+    };
+    EXPECT_TRUE(Near(at({-2.5f, 0, 0}), 255, 0, 0));
+    EXPECT_TRUE(Near(at({-1.1f, 0, 0}), 0, 255, 0));
+    EXPECT_TRUE(Near(at({1.8f, 0, 0}), 0, 0, 255));
+}
+
+TEST(SdlBackend, EngineAndBackendMayGoInEitherOrder) {
+    {
+        TestEngine t;
+        OPEN_WINDOW_OR_SKIP(backend, 200, 200);
+        NewCamera({0, 0, -5}, Color::blue());
+        t.Tick();
+        backend.reset(); // the window stays while the engine draws into it
+        t.Tick();
+        EXPECT_TRUE(Near(RenderSystem::Find()->ReadPixels().At(10, 10), 0, 0, 255, 1));
+    }
+    std::unique_ptr<Backend> backend;
+    {
+        TestEngine t;
+        backend = windowtest::OpenWindow(200, 200);
+        ASSERT_TRUE(backend);
+        t.Tick();
+    }
+    EXPECT_FALSE(backend->SaveScreenshot(windowtest::ArtifactPath("gone.png")));
+    backend.reset();
 }

@@ -6,6 +6,9 @@
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 
@@ -98,7 +101,7 @@ TEST(SdlInput, WindowEventsReachInputAndQuit) {
     e.button.x = 30;
     e.button.y = 40;
     e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    SDL_PushEvent(&e);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
     t.Tick();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     // The display's own pointer may move in the same frame; the press keeps its place.
@@ -123,6 +126,14 @@ TEST(SdlInput, WindowEventsReachInputAndQuit) {
 TEST(SdlInput, ResizingTheWindowResizesTheScreen) {
     TestEngine t;
     OPEN_WINDOW_OR_SKIP(backend, 300, 400);
+    auto* root = GameObject::Create("UIRoot");
+    root->AddComponent<RectTransform>();
+    auto* canvas = root->AddComponent<Canvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1080, 1920};
+    t.Tick();
+    float scaleBefore = canvas->scaleFactor();
     SDL_Window* w = SDL_GL_GetCurrentWindow();
     ASSERT_TRUE(w);
     SDL_SetWindowSize(w, 360, 240);
@@ -140,4 +151,7 @@ TEST(SdlInput, ResizingTheWindowResizesTheScreen) {
     EXPECT_EQ(RenderSystem::Find()->drawableSize(), d);
     t.Tick();
     EXPECT_EQ(RenderSystem::Find()->ReadPixels().width, d.x);
+    // The UI lays itself out again for the new size.
+    EXPECT_EQ(canvas->rectTransform()->rect().width * canvas->scaleFactor(), float(d.x));
+    EXPECT_NE(canvas->scaleFactor(), scaleBefore);
 }

@@ -2,7 +2,9 @@
 // The windowed test scene: an arena floor with a rim, the seven generated primitives lit by
 // a soft directional light from the upper left (with shadows), and a particle burst. The
 // render test probes it and the render benchmark times it.
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -14,6 +16,11 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace testscene {
 
@@ -23,7 +30,81 @@ struct Scene {
     engine::MeshRenderer* floor = nullptr;
     std::vector<engine::MeshRenderer*> primitives;
     engine::ParticleSystem* burst = nullptr;
+    engine::Canvas* canvas = nullptr;
+    engine::Camera* uiCamera = nullptr;
+    engine::Image* panel = nullptr;
+    std::vector<engine::Text*> lines;
 };
+
+inline engine::RectTransform* AddRect(engine::Transform* parent, const char* name,
+                                      glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 at,
+                                      glm::vec2 size) {
+    using namespace engine;
+    auto* go = GameObject::Create(name, parent);
+    go->layer = 5;
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(at);
+    return rt;
+}
+
+// The UI root the game uses: a canvas drawn by an orthographic camera kept inside it, after
+// the scene camera, scaled from the 1080 x 1920 reference.
+inline void BuildCanvas(Scene& s) {
+    using namespace engine;
+    auto* go = GameObject::Create("UIRoot");
+    go->layer = 5;
+    auto* rt = go->AddComponent<RectTransform>();
+    auto* camGo = GameObject::Create("UICamera", rt);
+    s.uiCamera = camGo->AddComponent<Camera>();
+    s.uiCamera->orthographic = true;
+    s.uiCamera->orthographicSize = 20;
+    s.uiCamera->nearClipPlane = -100;
+    s.uiCamera->farClipPlane = 100;
+    s.uiCamera->depth = 10;
+    s.uiCamera->clearFlags = CameraClearFlags::Depth;
+    s.uiCamera->cullingMask = 1u << 5;
+    s.canvas = go->AddComponent<Canvas>();
+    s.canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    s.canvas->worldCamera = s.uiCamera;
+    s.canvas->planeDistance = 50;
+    auto* scaler = go->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1080, 1920};
+    s.canvas->UpdateLayout();
+}
+
+// The eight languages' lines of tests/fixtures/text/EightLanguages.txt ("code<TAB>text").
+inline std::vector<std::string> EightLanguages(const std::string& sourceDir) {
+    std::ifstream in(sourceDir + "/tests/fixtures/text/EightLanguages.txt");
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line))
+        if (auto tab = line.find('\t'); tab != std::string::npos)
+            out.push_back(line.substr(tab + 1));
+    return out;
+}
+
+// One line of text in each language the game speaks, on a panel in the lower half.
+inline void BuildPanel(Scene& s, const std::vector<std::string>& lines) {
+    using namespace engine;
+    auto* panelRt =
+        AddRect(s.canvas->rectTransform(), "Panel", {0.5f, 0}, {0.5f, 0}, {0, 480}, {1000, 860});
+    s.panel = panelRt->gameObject()->AddComponent<Image>();
+    s.panel->SetColor(Color::FromBytes(0x1B, 0x2A, 0x44, 235));
+    float y = 380;
+    for (auto& text : lines) {
+        auto* rt = AddRect(panelRt, "Line", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {940, 96});
+        auto* t = rt->gameObject()->AddComponent<Text>();
+        t->SetText(text);
+        t->SetFontSize(36);
+        t->SetColor(Color::FromBytes(0xF4, 0xF6, 0xFA));
+        t->SetAlignment(TextAnchor::MiddleLeft);
+        s.lines.push_back(t);
+        y -= 104;
+    }
+}
 
 inline engine::MeshRenderer* AddShape(const char* name, engine::PrimitiveType type,
                                       engine::Color color, glm::vec3 at,
@@ -47,7 +128,11 @@ inline glm::quat LookRotation(glm::vec3 forward) {
     return glm::quatLookAtLH(glm::normalize(forward), glm::vec3(0, 1, 0));
 }
 
-inline Scene Build() {
+inline void BuildCanvas(Scene& s);
+inline void BuildPanel(Scene& s, const std::vector<std::string>& lines);
+
+// The whole scene; with LINES, the UI panel too.
+inline Scene Build(const std::vector<std::string>& lines = {}) {
     using namespace engine;
     Scene s;
     auto* camGo = GameObject::Create("Main Camera");
@@ -128,7 +213,7 @@ inline Scene Build() {
     s.primitives[5]->material().doubleSided = true;
 
     auto* fx = GameObject::Create("Burst");
-    fx->transform()->SetPosition({0.5f, 1.2f, -4.5f});
+    fx->transform()->SetPosition({-0.5f, 3.6f, 3.0f});
     s.burst = fx->AddComponent<ParticleSystem>();
     s.burst->burstCount = 80;
     s.burst->startSpeed = {1.5f, 3.0f};
@@ -139,6 +224,10 @@ inline Scene Build() {
     s.burst->endColor = Color(1, 0.2f, 0.1f, 0);
     s.burst->drag = 0.8f;
     s.burst->randomSeed = 11;
+    if (!lines.empty()) {
+        BuildCanvas(s);
+        BuildPanel(s, lines);
+    }
     return s;
 }
 

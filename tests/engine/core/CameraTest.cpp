@@ -127,7 +127,8 @@ TEST(Camera, ReadsAndWritesItsSettingsInPrefabs) {
     auto prefab = Prefab::FromText("Cam", R"({"name": "Cam", "components": [{"type": "Camera",
         "orthographic": true, "orthographicSize": 20, "nearClipPlane": -100, "farClipPlane": 100,
         "depth": 2, "clearFlags": 3, "cullingMask": ["UI"], "rect": [0, 0, 0.5, 1],
-        "backgroundColor": "#0E1726"}]})", "cam.json", &error);
+        "backgroundColor": "#0E1726"}]})",
+                                   "cam.json", &error);
     ASSERT_TRUE(prefab) << error;
     GameObject* go = Instantiate(*prefab);
     ASSERT_TRUE(go);
@@ -147,7 +148,8 @@ TEST(Camera, ReadsAndWritesItsSettingsInPrefabs) {
     EXPECT_EQ(cam2->rect, cam->rect);
 
     auto bad = Prefab::FromText("Bad", R"({"components": [{"type": "Camera",
-        "cullingMask": ["Nope"]}]})", "bad.json", &error);
+        "cullingMask": ["Nope"]}]})",
+                                "bad.json", &error);
     EXPECT_EQ(Instantiate(*bad), nullptr);
     EXPECT_TRUE(t.log().Contains(LogLevel::Error, "cullingMask"));
 }

@@ -51,7 +51,8 @@ TEST(Input, DragMovesEveryFrameAndEndsAtItsTarget) {
         ASSERT_LT(xs.size(), 20u);
     }
     ASSERT_GE(xs.size(), 6u); // about six frames of movement, then the release
-    for (size_t i = 1; i + 1 < xs.size(); ++i) EXPECT_GT(xs[i], xs[i - 1]);
+    for (size_t i = 1; i + 1 < xs.size(); ++i)
+        EXPECT_GT(xs[i], xs[i - 1]);
     EXPECT_GT(xs.front(), 0);
     EXPECT_FLOAT_EQ(xs.back(), 300);
     EXPECT_FLOAT_EQ(xs[xs.size() - 2], 300); // the last move comes before the release
@@ -59,8 +60,11 @@ TEST(Input, DragMovesEveryFrameAndEndsAtItsTarget) {
 
 TEST(Input, KeysTextAndModifiersKeepTheirOrder) {
     TestEngine t;
-    Input::Scripted().KeyDown(KeyCode::LeftShift).Key(KeyCode::A).Type("hé").KeyUp(
-        KeyCode::LeftShift);
+    Input::Scripted()
+        .KeyDown(KeyCode::LeftShift)
+        .Key(KeyCode::A)
+        .Type("hé")
+        .KeyUp(KeyCode::LeftShift);
     t.Tick();
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftShift));
     t.Tick();
@@ -108,8 +112,7 @@ TEST(Input, TouchesGoThroughTheirPhases) {
 
 TEST(Input, EventsFromAnotherThreadArriveNextFrame) {
     TestEngine t;
-    std::thread([] { InputSystem::Current().Enqueue(InputEvent::Scroll({1, 2}, {0, -3})); })
-        .join();
+    std::thread([] { InputSystem::Current().Enqueue(InputEvent::Scroll({1, 2}, {0, -3})); }).join();
     EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0, 0));
     t.Tick();
     EXPECT_EQ(Input::mouseScrollDelta(), glm::vec2(0, -3));

@@ -52,6 +52,11 @@ TEST(Contacts, TwoSpheresThatMeetEachGetOneEnterWithThePointBetweenThem) {
     // Each side's normal points from the other ball towards itself.
     EXPECT_NEAR(a.normal.x, -1, 1e-3f);
     EXPECT_NEAR(b.normal.x, 1, 1e-3f);
+    // Seen from each side, the other comes at it at 4 m/s, and the hit pushes it back.
+    EXPECT_NEAR(left[0].relativeVelocity.x, -4, 1e-3f);
+    EXPECT_NEAR(right[0].relativeVelocity.x, 4, 1e-3f);
+    EXPECT_LT(left[0].impulse.x, -0.1f);
+    EXPECT_NEAR(right[0].impulse.x, -left[0].impulse.x, 1e-5f);
     EXPECT_EQ(a.thisCollider->gameObject()->name, "Left");
     EXPECT_EQ(a.otherCollider->gameObject()->name, "Right");
     // Bouncing apart ends the contact once for each side.
@@ -64,11 +69,13 @@ TEST(Contacts, RestingContactStaysUntilItEnds) {
     TestEngine t(0.02);
     auto* floor = Floor(0);
     floor->AddComponent<Listener>();
+    // A disabled behaviour still hears contacts (so it can enable itself in response).
+    floor->AddComponent<Listener>()->SetEnabled(false);
     auto* ball = Ball("Ball", {0, 0.5f, 0}, 0.1f);
     ball->AddComponent<Listener>();
     t.RunFor(1);
     EXPECT_EQ(EventsOf("Ball", "CollisionEnter").size(), 1u);
-    EXPECT_EQ(EventsOf("Floor", "CollisionEnter").size(), 1u);
+    EXPECT_EQ(EventsOf("Floor", "CollisionEnter").size(), 2u);
     EXPECT_GT(EventsOf("Ball", "CollisionStay").size(), 10u);
     auto enter = EventsOf("Ball", "CollisionEnter")[0];
     ASSERT_FALSE(enter.contacts.empty());
@@ -76,7 +83,7 @@ TEST(Contacts, RestingContactStaysUntilItEnds) {
     ball->GetComponent<Rigidbody>()->SetVelocity({0, 3, 0});
     t.RunFor(0.2);
     EXPECT_EQ(EventsOf("Ball", "CollisionExit").size(), 1u);
-    EXPECT_EQ(EventsOf("Floor", "CollisionExit").size(), 1u);
+    EXPECT_EQ(EventsOf("Floor", "CollisionExit").size(), 2u);
 }
 
 TEST(Contacts, TriggerReportsEnterAndExitWhenABodyPassesThrough) {
@@ -114,8 +121,10 @@ TEST(Contacts, TriggerOfARigidBodyFollowsItAndReportsToItsObject) {
     auto* area = blast->AddComponent<SphereCollider>();
     area->radius = 1;
     area->isTrigger = true;
+    blast->AddComponent<Listener>();
     Floor(0);
     auto* top = Ball("Top", {3, 0.1f, 0}, 0.1f);
+    top->AddComponent<Listener>();
     t.RunFor(0.5);
     // A moving trigger meets static colliders too, but never the parts of its own body.
     auto enters = EventsOf("Bomb", "TriggerEnter");
@@ -127,6 +136,11 @@ TEST(Contacts, TriggerOfARigidBodyFollowsItAndReportsToItsObject) {
     enters = EventsOf("Bomb", "TriggerEnter");
     ASSERT_EQ(enters.size(), 2u);
     EXPECT_EQ(enters[1].other, "Top");
+    // The trigger's own object hears it too; the top is told which collider it entered.
+    EXPECT_EQ(EventsOf("Blast", "TriggerEnter").size(), 2u);
+    auto topEnters = EventsOf("Top", "TriggerEnter");
+    ASSERT_EQ(topEnters.size(), 1u);
+    EXPECT_EQ(topEnters[0].other, "Blast");
     // The trigger moves with its body.
     bomb->transform()->SetPosition({5, 0.1f, 0});
     t.RunFor(0.1);

@@ -43,6 +43,8 @@ struct Event {
     std::string self;  // the receiving object
     std::string other; // the other object (collision) or collider's object (trigger)
     std::vector<ContactPoint> contacts;
+    glm::vec3 relativeVelocity{0};
+    glm::vec3 impulse{0};
 };
 
 inline std::vector<Event>& Events() {
@@ -69,8 +71,10 @@ public:
 
 private:
     void Note(const char* what, const Collision& c) {
-        Events().push_back(
-            {what, gameObject()->name, c.gameObject ? c.gameObject->name : "?", c.contacts});
+        Event e{what, gameObject()->name, c.gameObject ? c.gameObject->name : "?", c.contacts};
+        e.relativeVelocity = c.relativeVelocity;
+        e.impulse = c.impulse;
+        Events().push_back(e);
     }
     void Note(const char* what, Collider* c) {
         Events().push_back({what, gameObject()->name, c ? c->gameObject()->name : "?", {}});

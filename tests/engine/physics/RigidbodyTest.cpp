@@ -128,7 +128,12 @@ TEST(Rigidbody, DragSlowsABody) {
     auto* rb = ball->GetComponent<Rigidbody>();
     rb->drag = 1;
     rb->SetVelocity({2, 0, 0});
-    t.RunFrames(50);
+    for (int i = 0; i < 50; ++i) {
+        // Queries between steps bring the world up to date but must not slow it again.
+        Physics::Raycast({0, 5, 0}, {0, -1, 0});
+        t.Tick();
+        Physics::SyncTransforms();
+    }
     // (1 - drag * dt) per step for one second.
     EXPECT_NEAR(rb->velocity().x, 2 * std::pow(0.98f, 50.0f), 1e-3f);
 }
@@ -206,4 +211,45 @@ TEST(Rigidbody, SleepAndWakeUpByHand) {
     EXPECT_FALSE(rb->IsSleeping());
     t.RunFor(0.2);
     EXPECT_LT(ball->transform()->position().y, y);
+}
+
+TEST(Rigidbody, MoveRotationTurnsAndTorqueSpins) {
+    TestEngine t(0.02);
+    auto* door = Box("Door", {0, 0, 0}, {1, 2, 0.1f});
+    auto* krb = door->AddComponent<Rigidbody>();
+    krb->isKinematic = true;
+    glm::quat target = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    krb->MoveRotation(target);
+    EXPECT_FLOAT_EQ(glm::dot(krb->rotation(), target), 1.0f); // reads back at once
+    t.Tick();
+    EXPECT_NEAR(std::abs(glm::dot(door->transform()->rotation(), target)), 1, 1e-6f);
+
+    // A torque impulse on a ball spins it at L / I, with I = 2/5 m r^2.
+    auto* ball = Ball("Ball", {5, 0, 0}, 0.5f, false);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->mass = 2;
+    rb->angularDrag = 0;
+    t.Tick();
+    rb->AddTorque({0, 0.4f, 0}, ForceMode::Impulse);
+    EXPECT_NEAR(rb->angularVelocity().y, 0.4f / (0.4f * 2 * 0.25f), 1e-3f);
+    rb->AddTorque({0, 1, 0}, ForceMode::VelocityChange);
+    EXPECT_NEAR(rb->angularVelocity().y, 3, 1e-3f);
+    t.RunFrames(10);
+    glm::quat q = ball->transform()->rotation();
+    EXPECT_NEAR(glm::angle(q), 3 * 0.2f, 1e-2f);
+    EXPECT_NEAR(std::abs(glm::axis(q).y), 1, 1e-3f);
+}
+
+TEST(Rigidbody, SleepThresholdIsEnergyPerMass) {
+    // A small ball spinning at 1.5 rad/s carries little energy (I/m = 0.004): it may sleep.
+    // A large one spinning as fast carries much more and stays awake.
+    for (float radius : {0.1f, 1.0f}) {
+        TestEngine t(0.02);
+        auto* ball = Ball("Ball", {0, 5, 0}, radius, false);
+        auto* rb = ball->GetComponent<Rigidbody>();
+        rb->angularDrag = 0;
+        rb->SetAngularVelocity({0, 1.5f, 0});
+        t.RunFor(3);
+        EXPECT_EQ(rb->IsSleeping(), radius < 0.5f) << radius;
+    }
 }

@@ -140,7 +140,7 @@ TEST(Shapes, RaysFindEachShapeWhereItsGeometryIs) {
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit)) << c.name;
         // Hulls keep a small rounding margin.
-        EXPECT_NEAR(hit.point.y, c.top, 0.01f) << c.name;
+        EXPECT_NEAR(hit.point.y, c.top, 0.001f) << c.name;
         EXPECT_NEAR(hit.normal.y, 1, 1e-2f) << c.name;
     }
 }

@@ -61,6 +61,8 @@ TEST(TransformSync, ScalingAnObjectResizesItsColliders) {
     sphere->center = {0, 0.1f, 0};
     sphere->radius = 0.1f;
     top->AddComponent<Rigidbody>()->SetFreezeRotation(true);
+    Events().clear();
+    top->AddComponent<Listener>();
     t.RunFor(1.5);
     EXPECT_NEAR(top->transform()->position().y, 0, 0.005f);
     RaycastHit hit;
@@ -74,6 +76,9 @@ TEST(TransformSync, ScalingAnObjectResizesItsColliders) {
     EXPECT_NEAR(top->transform()->position().y, 0, 0.005f);
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 0.38f, 0.01f);
+    // Growing kept the touch with the floor: no exit, no second enter.
+    EXPECT_EQ(EventsOf("Top", "CollisionEnter").size(), 1u);
+    EXPECT_TRUE(EventsOf("Top", "CollisionExit").empty());
 }
 
 TEST(TransformSync, BodyUnderAMovedParentWritesItsPoseInLocalTerms) {
@@ -116,4 +121,28 @@ TEST(TransformSync, ColliderAddedToABodyLaterJoinsItsCompound) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0.15f, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->gameObject(), base);
+}
+
+TEST(TransformSync, ChildColliderMovedOnItsBodyMovesItsPart) {
+    TestEngine t(0.02);
+    auto* body = GameObject::Create("Body");
+    body->AddComponent<Rigidbody>()->useGravity = false;
+    auto* arm = GameObject::Create("Arm", body->transform());
+    arm->transform()->SetLocalPosition({1, 0, 0});
+    auto* box = arm->AddComponent<BoxCollider>();
+    box->size = glm::vec3(0.2f);
+    t.Tick();
+    glm::vec3 lo, hi;
+    box->GetBounds(lo, hi);
+    EXPECT_NEAR((lo.x + hi.x) * 0.5f, 1, 1e-3f);
+    EXPECT_TRUE(Physics::Raycast({1, 5, 0}, {0, -1, 0}));
+    arm->transform()->SetLocalPosition({0, 0, 2});
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({1, 5, 0}, {0, -1, 0}));
+    ASSERT_TRUE(Physics::Raycast({0, 5, 2}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_NEAR(hit.point.y, 0.1f, 1e-3f);
+    // The body itself did not move.
+    t.Tick();
+    EXPECT_EQ(body->transform()->position(), glm::vec3(0));
 }

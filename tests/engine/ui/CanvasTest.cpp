@@ -18,12 +18,12 @@ TEST(CanvasScaler, FactorForPortraitAndLandscapeScreens) {
         float factor;
     } cases[] = {
         {{1080, 1920}, Mode::MatchWidthOrHeight, 0, 1},
-        {{1080, 2340}, Mode::MatchWidthOrHeight, 0, 1},       // tall phone: width decides
+        {{1080, 2340}, Mode::MatchWidthOrHeight, 0, 1}, // tall phone: width decides
         {{720, 1280}, Mode::MatchWidthOrHeight, 0, 720.0f / 1080},
         {{1200, 1200}, Mode::MatchWidthOrHeight, 0, 1200.0f / 1080},
         {{1920, 1080}, Mode::MatchWidthOrHeight, 1, 1080.0f / 1920}, // landscape: height decides
         {{2560, 1080}, Mode::MatchWidthOrHeight, 1, 1080.0f / 1920},
-        {{1920, 1080}, Mode::MatchWidthOrHeight, 0.5f, 1},    // the geometric mean
+        {{1920, 1080}, Mode::MatchWidthOrHeight, 0.5f, 1}, // the geometric mean
         {{1920, 1080}, Mode::Expand, 0, 1080.0f / 1920},
         {{1920, 1080}, Mode::Shrink, 0, 1920.0f / 1080},
     };
@@ -121,7 +121,8 @@ struct Layered {
 Layered MakeLayers() {
     Layered l{MakeCameraCanvas("Low", 0, 0), MakeCameraCanvas("Normal", 1, 1),
               MakeCameraCanvas("High", 2, 2)};
-    for (auto* c : {&l.low, &l.normal, &l.high}) MakeBox(c->rect, c->canvas->gameObject()->name + "Box", {0, 0}, {300, 300});
+    for (auto* c : {&l.low, &l.normal, &l.high})
+        MakeBox(c->rect, c->canvas->gameObject()->name + "Box", {0, 0}, {300, 300});
     return l;
 }
 
@@ -131,7 +132,8 @@ std::vector<std::string> HitNames(glm::vec2 at) {
     std::vector<RaycastResult> hits;
     EventSystem::current()->RaycastAll(data, hits);
     std::vector<std::string> names;
-    for (auto& h : hits) names.push_back(h.gameObject->name);
+    for (auto& h : hits)
+        names.push_back(h.gameObject->name);
     return names;
 }
 

@@ -18,7 +18,9 @@ std::vector<std::string>& Log() {
 
 // Records pointer presses and clicks only (no drag handler, so a press never turns into a drag).
 struct Presses : Behaviour, IPointerDownHandler, IPointerUpHandler, IPointerClickHandler {
-    void OnPointerDown(PointerEventData&) override { Log().push_back(gameObject()->name + ".down"); }
+    void OnPointerDown(PointerEventData&) override {
+        Log().push_back(gameObject()->name + ".down");
+    }
     void OnPointerUp(PointerEventData&) override { Log().push_back(gameObject()->name + ".up"); }
     void OnPointerClick(PointerEventData& e) override {
         Log().push_back(gameObject()->name + ".click" + std::to_string(e.clickCount));
@@ -27,11 +29,23 @@ struct Presses : Behaviour, IPointerDownHandler, IPointerUpHandler, IPointerClic
 
 // Records every kind it gets.
 struct Everything : Behaviour,
-                    IPointerEnterHandler, IPointerExitHandler, IPointerDownHandler, IPointerUpHandler,
-                    IPointerClickHandler, IInitializePotentialDragHandler, IBeginDragHandler,
-                    IDragHandler, IEndDragHandler, IDropHandler, IScrollHandler,
-                    IUpdateSelectedHandler, ISelectHandler, IDeselectHandler, IMoveHandler,
-                    ISubmitHandler, ICancelHandler {
+                    IPointerEnterHandler,
+                    IPointerExitHandler,
+                    IPointerDownHandler,
+                    IPointerUpHandler,
+                    IPointerClickHandler,
+                    IInitializePotentialDragHandler,
+                    IBeginDragHandler,
+                    IDragHandler,
+                    IEndDragHandler,
+                    IDropHandler,
+                    IScrollHandler,
+                    IUpdateSelectedHandler,
+                    ISelectHandler,
+                    IDeselectHandler,
+                    IMoveHandler,
+                    ISubmitHandler,
+                    ICancelHandler {
     bool logUpdates = false;
     void L(const char* what) { Log().push_back(gameObject()->name + "." + what); }
     void OnPointerEnter(PointerEventData&) override { L("enter"); }
@@ -53,7 +67,9 @@ struct Everything : Behaviour,
     }
     void OnSelect(BaseEventData&) override { L("select"); }
     void OnDeselect(BaseEventData&) override { L("deselect"); }
-    void OnMove(AxisEventData& e) override { L(e.moveDir == MoveDirection::Left ? "move-left" : "move"); }
+    void OnMove(AxisEventData& e) override {
+        L(e.moveDir == MoveDirection::Left ? "move-left" : "move");
+    }
     void OnSubmit(BaseEventData&) override { L("submit"); }
     void OnCancel(BaseEventData&) override { L("cancel"); }
 };
@@ -67,14 +83,16 @@ std::vector<std::string> Take() {
 struct Stage {
     TestEngine t;
     CameraCanvas root;
-    Stage() : root((Screen::SetResolution(1080, 1920), MakeEventSystem(), MakeCameraCanvas("Root"))) {
+    Stage()
+        : root((Screen::SetResolution(1080, 1920), MakeEventSystem(), MakeCameraCanvas("Root"))) {
         Log().clear();
     }
     // Centre of the canvas is pixel (540, 960); boxes are placed relative to it.
     static glm::vec2 At(float x, float y) { return {540 + x, 960 + y}; }
     ScriptedInput& in() { return Input::Scripted(); }
     void Run() {
-        for (int i = 0; i < 200 && !in().idle(); ++i) t.Tick();
+        for (int i = 0; i < 200 && !in().idle(); ++i)
+            t.Tick();
         t.Tick();
     }
 };
@@ -99,7 +117,8 @@ TEST(EventSystem, ClickOnlyWhenPressAndReleaseHitTheSameObject) {
     // Two quick clicks count up.
     s.in().Click(Stage::At(200, 0)).Click(Stage::At(200, 0));
     s.Run();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"B.down", "B.up", "B.click1", "B.down", "B.up", "B.click2"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B.down", "B.up", "B.click1", "B.down", "B.up",
+                                                "B.click2"}));
 }
 
 TEST(EventSystem, PressOnAChildGoesToTheNearestHandlerAbove) {
@@ -123,10 +142,15 @@ TEST(EventSystem, DragStartsOnlyPastTheThreshold) {
     // Moving 8 px is not a drag: the press ends as a click.
     s.in().Press(Stage::At(0, 0)).MoveTo(Stage::At(8, 0)).Release();
     s.Run();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Item.enter", "Item.down", "Item.init", "Item.up", "Item.click"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Item.enter", "Item.down", "Item.init", "Item.up",
+                                                "Item.click"}));
     // Past 10 px it begins; moving on drags; releasing over the slot drops there.
-    s.in().Press(Stage::At(0, 0)).MoveTo(Stage::At(0, 9)).MoveTo(Stage::At(0, 12)).MoveTo(
-        Stage::At(0, 400)).Release();
+    s.in()
+        .Press(Stage::At(0, 0))
+        .MoveTo(Stage::At(0, 9))
+        .MoveTo(Stage::At(0, 12))
+        .MoveTo(Stage::At(0, 400))
+        .Release();
     s.Run();
     EXPECT_EQ(Take(), (std::vector<std::string>{"Item.down", "Item.init", "Item.begin", "Item.drag",
                                                 "Item.exit", "Slot.enter", "Item.drag", "Item.up",
@@ -137,11 +161,17 @@ TEST(EventSystem, EnterAndExitFollowThePointerThroughTheHierarchy) {
     Stage s;
     auto* outer = MakeBox(s.root.rect, "Outer", {0, 0}, {400, 400});
     outer->gameObject()->AddComponent<Everything>();
-    MakeBox(outer->transform(), "Inner", {0, 0}, {100, 100})->gameObject()->AddComponent<Everything>();
-    s.in().MoveTo(Stage::At(150, 0)).MoveTo(Stage::At(0, 0)).MoveTo(Stage::At(150, 0)).MoveTo(
-        Stage::At(500, 0));
+    MakeBox(outer->transform(), "Inner", {0, 0}, {100, 100})
+        ->gameObject()
+        ->AddComponent<Everything>();
+    s.in()
+        .MoveTo(Stage::At(150, 0))
+        .MoveTo(Stage::At(0, 0))
+        .MoveTo(Stage::At(150, 0))
+        .MoveTo(Stage::At(500, 0));
     s.Run();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Outer.enter", "Inner.enter", "Inner.exit", "Outer.exit"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"Outer.enter", "Inner.enter", "Inner.exit", "Outer.exit"}));
     EXPECT_FALSE(EventSystem::current()->IsPointerOverGameObject());
 }
 
@@ -163,7 +193,8 @@ TEST(EventSystem, ScrollSelectionAndKeysReachTheirObjects) {
     s.Run();
     log = Take();
     std::erase(log, "List.update");
-    EXPECT_EQ(log, (std::vector<std::string>{"List.select", "List.move-left", "List.submit", "List.cancel"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"List.select", "List.move-left", "List.submit",
+                                             "List.cancel"}));
     e->logUpdates = false;
     // Pressing empty space clears the selection.
     s.in().Click(Stage::At(-500, 800));
@@ -221,7 +252,9 @@ TEST(EventTrigger, EntriesRunForTheirKind) {
         ++downs;
         EXPECT_NE(dynamic_cast<PointerEventData*>(&e), nullptr);
     });
-    trigger->GetOrAdd(EventTriggerType::PointerClick).callback.AddListener([&](BaseEventData&) { ++clicks; });
+    trigger->GetOrAdd(EventTriggerType::PointerClick).callback.AddListener([&](BaseEventData&) {
+        ++clicks;
+    });
     s.in().Click(Stage::At(0, 0)).Click(Stage::At(0, 0));
     s.Run();
     EXPECT_EQ(downs, 2);

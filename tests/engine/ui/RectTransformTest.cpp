@@ -55,11 +55,14 @@ TEST(RectTransform, StretchedAndPinnedRectanglesFollowTheScreen) {
         float k = s.scale, W = float(s.w), H = float(s.h);
         EXPECT_NEAR(root.canvas->scaleFactor(), k, 1e-5f);
         ExpectRect(root.rect->rect(), Rect(-W / k / 2, -H / k / 2, W / k, H / k), "canvas units");
-        ExpectRect(PixelRect(*panel, root.camera), Rect(48 * k, 48 * k, W - 96 * k, H - 96 * k), "panel");
+        ExpectRect(PixelRect(*panel, root.camera), Rect(48 * k, 48 * k, W - 96 * k, H - 96 * k),
+                   "panel");
         ExpectRect(PixelRect(*bar, root.camera),
                    Rect(72 * k, H - (48 + 24 + 144) * k, W - 144 * k, 144 * k), "bar");
-        ExpectRect(PixelRect(*badge, root.camera), Rect(48 * k, H - 148 * k, 200 * k, 100 * k), "badge");
-        ExpectRect(PixelRect(*corner, root.camera), Rect(W - 310 * k, 10 * k, 300 * k, 150 * k), "corner");
+        ExpectRect(PixelRect(*badge, root.camera), Rect(48 * k, H - 148 * k, 200 * k, 100 * k),
+                   "badge");
+        ExpectRect(PixelRect(*corner, root.camera), Rect(W - 310 * k, 10 * k, 300 * k, 150 * k),
+                   "corner");
         EXPECT_EQ(panel->rect().size(), glm::vec2(W / k - 96, H / k - 96));
     }
 }

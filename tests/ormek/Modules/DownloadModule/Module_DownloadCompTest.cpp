@@ -262,3 +262,28 @@ TEST(Module_DownloadComp, LoadsIdleWithoutReadingItsArguments) {
     owner->DownlooadComp->StartNextTask(); // idle stays idle
     EXPECT_FALSE(owner->DownlooadComp->IsDownloading);
 }
+
+namespace {
+// A queue on a module that has no routine component to run its transfers.
+class NoScheduler : public ManagerContorBase<NoScheduler> {
+public:
+    std::shared_ptr<Module_DownloadComp<NoScheduler>> DownlooadComp;
+    using ManagerContorBase<NoScheduler>::Load;
+    void Load(const Args& agr) override {
+        DownlooadComp = AddComp<Module_DownloadComp<NoScheduler>>();
+        ManagerContorBase<NoScheduler>::Load(agr);
+    }
+};
+} // namespace
+
+TEST(Module_DownloadComp, WithoutASchedulerTheFileFailsAtOnce) {
+    engine::TestEngine t;
+    auto* owner = StartWithRoutines<NoScheduler>(t);
+    ASSERT_NE(owner, nullptr);
+    Journal journal;
+    auto task = std::make_shared<DownloadTask>("x", "http://127.0.0.1:1/x", "x", 1);
+    owner->DownlooadComp->AddTask(journal.Group("A", {task}));
+    EXPECT_EQ(journal.events, std::vector<std::string>{"A error x"});
+    EXPECT_TRUE(t.log().Contains(engine::LogLevel::Error, "NoScheduler No Load CoroutineComp"));
+    EXPECT_TRUE(owner->DownlooadComp->IsDownloading) << "halted, as after any failure";
+}

@@ -6,6 +6,7 @@
 #include "SocketPeer.h"
 #include "engine/testing/TestEngine.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/ModuleRegistry.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/ServiceModule/DefMessage.h"
 #include "ormek/Modules/ServiceModule/ServiceModuleMessageComp.h"
@@ -89,6 +90,10 @@ protected:
             Record();
             ++disconnects;
         };
+    }
+    // The sockets stop before the timer module they post to goes with the engine.
+    void TearDown() override {
+        if (net) net->StopSockets();
     }
     void Record() { offMainThread |= std::this_thread::get_id() != mainThread; }
     void Tick() {
@@ -243,9 +248,14 @@ TEST_F(ServiceModuleTest, ClosingTheModuleEndsTheConnection) {
     ASSERT_TRUE(TickUntil([&] { return disconnects == 1; }));
 }
 
+TEST(ServiceModuleRegistry, CanBeStartedByName) {
+    EXPECT_TRUE(ModuleRegistry::Has("ormek.servicemodule"));
+}
+
 // A game may also derive from the module and override the hooks.
 class GameNet : public ServiceModule {
 public:
+    ~GameNet() override { StopSockets(); }
     std::vector<std::string> got;
     void DealMessage(const std::shared_ptr<IMessage>& msg) override {
         got.emplace_back(msg->GetMsg().begin(), msg->GetMsg().end());
@@ -269,6 +279,7 @@ TEST(ServiceModuleSubclass, OverridesReceiveTheMessages) {
     EXPECT_EQ(net->got, std::vector<std::string>{"hello"});
     net->SendMessage(1, 2, "ab");
     EXPECT_EQ(peer.Received(), "010002002409006162");
+    net->StopSockets();
 }
 
 } // namespace
