@@ -80,6 +80,26 @@ TEST_F(EventFixture, RemoveMatchesSameFunctionOrSameTargetAndMethod) {
     ASSERT_EQ(events->DataComp->m_events.at("e")->m_edlgs.size(), 1u);
 }
 
+// Listeners made from different lambdas are different listeners, even when each is the first
+// delegate made from its lambda; a copy of one is that same listener.
+TEST_F(EventFixture, RemoveTellsDelegatesOfDifferentLambdasApart) {
+    EventDelegate1 a([&] { log.push_back("a"); });
+    EventDelegate1 b([&] { log.push_back("b"); });
+    EventDelegate<int> typedA([&](int) { log.push_back("typedA"); });
+    EventDelegate<int> typedB([&](int) { log.push_back("typedB"); });
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(EventDelegate1(a) == a);
+    events->Add("e", a);
+    events->Add("e", b);
+    events->Add("e", typedA);
+    events->Add("e", typedB);
+    events->Remove("e", b);
+    events->Remove("e", typedB);
+    events->OnTrigger("e");
+    events->OnTrigger<int>("e", 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "typedA"}));
+}
+
 // Each dispatch works on a snapshot: a listener that removes itself still runs in that
 // dispatch, and one added during it runs from the next.
 TEST_F(EventFixture, DispatchUsesASnapshot) {
