@@ -196,6 +196,25 @@ TEST(Manager_ManagerModel, CloseAndRestartInOnePassReplacesTheEntry) {
     EXPECT_EQ(first->updates, 0); // closed before its turn in the pass
 }
 
+// A module started and closed inside one pass never enters the dispatch table, so the name
+// is free again (a script-defined module may be started anew under it).
+TEST(Manager_ManagerModel, StartAndCloseInOnePassLeavesNoEntry) {
+    engine::TestEngine t;
+    auto* host = Root().StartModule<Probe<1>>();
+    t.Tick();
+    auto brief = std::make_shared<Probe<2>>();
+    host->onUpdate = [&] {
+        host->onUpdate = nullptr;
+        Root().StartModuleObj("Brief", brief);
+        Root().CloseModuleForName("Brief");
+    };
+    t.RunFrames(3);
+    EXPECT_FALSE(Root().IsKeepModule("Brief"));
+    EXPECT_EQ(Root().Modules.count("Brief"), 0u);
+    EXPECT_EQ(TableNames(), std::vector<std::string>{"Probe<1>"});
+    EXPECT_EQ(brief->updates, 0);
+}
+
 TEST(Manager_ManagerModel, CloseForgetsTheModuleAndWarnsForUnknownNames) {
     engine::TestEngine t;
     auto* module = Root().StartModule<Probe<1>>();
