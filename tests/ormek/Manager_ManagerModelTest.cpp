@@ -2,6 +2,8 @@
 // and start by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -235,6 +237,21 @@ TEST(Manager_ManagerModel, CloseForgetsTheModuleAndWarnsForUnknownNames) {
     EXPECT_TRUE(t.log().Contains(engine::LogLevel::Warning, "This Model Already Close:Nothing"));
     // A new module can take the name.
     EXPECT_NE(Root().StartModule<Probe<1>>(), nullptr);
+}
+
+// A module closed after its load ended but before the end of that frame is not started
+// there: no Start, no BackCall, and it stays closed.
+TEST(Manager_ManagerModel, ModuleClosedBeforeItsStartIsNotStarted) {
+    engine::TestEngine t;
+    bool called = false;
+    auto* module = Root().StartModule<Probe<1>>([&](Probe<1>*) { called = true; });
+    ASSERT_EQ(module->State, ModelBaseState::LoadEnd);
+    Root().CloseModule<Probe<1>>();
+    t.RunFrames(2);
+    EXPECT_EQ(module->State, ModelBaseState::Close);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "Probe1.Start"), 0);
+    EXPECT_EQ(module->updates, 0);
 }
 
 TEST(Manager_ManagerModel, StartModuleForNameFindsClassesWithoutRegardToCase) {
