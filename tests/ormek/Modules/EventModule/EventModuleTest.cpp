@@ -154,3 +154,22 @@ TEST_F(EventFixture, ListenerExceptionReachesTheCaller) {
     EXPECT_THROW(events->OnTrigger("e"), std::runtime_error);
     EXPECT_TRUE(log.empty());
 }
+
+// Closing the module drops its data component with every entry: nothing is reached after it,
+// also when a listener closes the module in the middle of a dispatch.
+TEST_F(EventFixture, ClosingTheModuleDropsEveryEntry) {
+    events->Add("e", EventDelegate1([&] {
+                    log.push_back("closer");
+                    Manager_ManagerModel::Instance()->CloseModule<EventModule>();
+                }));
+    events->Add("e", EventDelegate1([&] { log.push_back("second"); }));
+    events->OnTrigger("e"); // the snapshot still reaches the second listener
+    EXPECT_EQ(log, (std::vector<std::string>{"closer", "second"}));
+    EXPECT_EQ(events->State, ModelBaseState::Close);
+    EXPECT_EQ(events->DataComp, nullptr);
+    log.clear();
+    events->OnTrigger("e");
+    events->Add("e", EventDelegate1([&] { log.push_back("after close"); }));
+    events->OnTrigger("e");
+    EXPECT_TRUE(log.empty());
+}
