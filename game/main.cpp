@@ -3,11 +3,15 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
+#include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
+#include "ormek/Modules/SceneModule/SceneModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
+#include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 
 ENGINE_REGISTER_COMPONENT(main, "main");
 
@@ -22,21 +26,24 @@ ENGINE_REGISTER_COMPONENT(main, "main");
 // Each is one StartModule line below, added when the module exists.
 void main::StartApp() {
     auto* root = ormek::Manager_ManagerModel::Instance();
-    // The loading view (ResLoadViewComp) comes with the view manager; until then the module
-    // runs without one and reports through the log.
-    root->StartModule<ormek::ResourceModule>([](ormek::ResourceModule*) { StartServices(); },
-                                             {std::shared_ptr<ormek::ILoadViewComp>()});
+    root->StartModule<ormek::ViewManagerModule>({}, {glm::vec2(1080, 1920)});
+    root->StartModule<ormek::ResourceModule>(
+        [](ormek::ResourceModule*) { StartServices(); },
+        {std::shared_ptr<ormek::ILoadViewComp>(
+            std::make_shared<ormek::ResLoadViewComp>(&main::GetLanguage))});
 }
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
-// and the timer module first in the frame dispatch. After the routine module come, as they
-// exist: SceneModule, CommonModule, TuoluoModule.
+// and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last
+// once it exists.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();
     root->StartModule<ormek::CoroutineModule>();
     root->StartModule<ormek::SoundModule>();
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
+    root->StartModule<ormek::SceneModule>(); // its default scheduler
+    root->StartModule<ormek::CommonModule>();
 }
 
 ormek::LanguageType main::GetLanguage() {

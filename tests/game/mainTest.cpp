@@ -75,11 +75,12 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
-    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 5; }, 10.0));
+    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ViewManagerModule", "ResourceModule"}));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 8; }, 10.0));
     EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"ResourceModule", "TimerModule", "CoroutineModule",
-                                        "SoundModule", "LanguageModule"}));
+              (std::vector<std::string>{"ViewManagerModule", "ResourceModule", "TimerModule",
+                                        "CoroutineModule", "SoundModule", "LanguageModule",
+                                        "SceneModule", "CommonModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;

@@ -7,7 +7,7 @@
 #include "engine/ui/Text.h"
 #include "ormek/ModuleRegistry.h"
 #include "ormek/Module_ResourceComp.h"
-#include "ormek/Modules/ViewManagerModule/ViewObjects.h"
+#include "ormek/ui/GameObjectExtend.h"
 
 namespace ormek {
 
@@ -31,7 +31,8 @@ void CommonModule::ShowTips(const std::string& message, float time) {
     engine::GameObject* layer = TipsViewComp->UIGameobject.get();
     auto tipTemplate = LoadAsset<engine::Prefab>("Prefab", "Tips");
     if (!layer || !tipTemplate) return; // the view's or the resource module's error says why
-    engine::GameObject* tip = viewobjects::CreateToParnt(*tipTemplate, layer->transform());
+    engine::GameObject* tip =
+        GameObjectExtend::CreateToParnt(tipTemplate.get(), layer->transform());
     if (!tip) return;
     if (auto* rect = dynamic_cast<engine::RectTransform*>(tip->transform())) {
         rect->SetSizeDelta({0, 0});

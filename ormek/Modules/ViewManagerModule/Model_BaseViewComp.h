@@ -10,12 +10,11 @@
 #include <string>
 
 #include "engine/core/Debug.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Prefab.h"
 #include "ormek/ModelCompBase.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/ViewManagerModule/ViewCompBase.h"
-#include "ormek/Modules/ViewManagerModule/ViewObjects.h"
+#include "ormek/ui/GameObjectExtend.h"
 
 namespace ormek {
 
@@ -46,7 +45,7 @@ public:
             engine::Debug::LogError("查找界面失败:" + name);
             return;
         }
-        viewobjects::SetLayer(go, engine::LayerMask::NameToLayer("UI"));
+        GameObjectExtend::SetLayer(go, "UI");
         ViewManagerModule::Instance()->SetViewToTop(this);
     }
 };

@@ -14,18 +14,13 @@
 #include "engine/ui/RectTransform.h"
 #include "ormek/ModuleRegistry.h"
 #include "ormek/Module_ResourceComp.h"
-#include "ormek/Modules/ViewManagerModule/ViewObjects.h"
+#include "ormek/ui/GameObjectExtend.h"
 
 namespace ormek {
 
 ORMEK_REGISTER_MODULE(ormek::ViewManagerModule);
 
 namespace {
-
-template <class T> T* AddMissing(engine::GameObject* go) {
-    if (auto* existing = go->GetComponent<T>()) return existing;
-    return go->AddComponent<T>();
-}
 
 // Portrait and square screens match the width, screens of 16:9 and wider the height, and
 // the ratios between blend linearly.
@@ -81,7 +76,8 @@ void ViewManagerModule::CreateRoots() {
                                     layers[i].name + "/Camera");
             continue;
         }
-        auto* camera = AddMissing<engine::Camera>(cameraObject->gameObject());
+        auto* camera =
+            GameObjectExtend::AddMissingComponent<engine::Camera>(cameraObject->gameObject());
         camera->orthographic = true;
         camera->clearFlags = engine::CameraClearFlags::Depth;
         camera->nearClipPlane = -100;
@@ -90,12 +86,14 @@ void ViewManagerModule::CreateRoots() {
         camera->cullingMask = 1u << uiLayer;
         camera->depth = float(i);
 
-        auto* canvas = AddMissing<engine::Canvas>(layerRoot->gameObject());
+        auto* canvas =
+            GameObjectExtend::AddMissingComponent<engine::Canvas>(layerRoot->gameObject());
         canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
         canvas->worldCamera = camera;
         canvas->sortingOrder = i;
 
-        auto* scaler = AddMissing<engine::CanvasScaler>(layerRoot->gameObject());
+        auto* scaler =
+            GameObjectExtend::AddMissingComponent<engine::CanvasScaler>(layerRoot->gameObject());
         scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;
         scaler->referenceResolution = mViewSzie;
         scaler->screenMatchMode = engine::CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
@@ -143,7 +141,7 @@ ViewManagerModule::CreateView(ViewComp* View, const std::shared_ptr<engine::Pref
                                 std::to_string(int(View->GetLevel())));
         return nullptr;
     }
-    engine::GameObject* go = viewobjects::CreateToParnt(*ViewAsset, parent);
+    engine::GameObject* go = GameObjectExtend::CreateToParnt(ViewAsset.get(), parent);
     if (!go) return nullptr;
     RegisterView(View, go);
     return go;
@@ -164,9 +162,9 @@ void ViewManagerModule::RegisterView(ViewComp* View, engine::GameObject* go) {
     rect->SetAnchorMin({0, 0});
     rect->SetAnchorMax({1, 1});
 
-    auto* canvas = AddMissing<engine::Canvas>(go);
+    auto* canvas = GameObjectExtend::AddMissingComponent<engine::Canvas>(go);
     canvas->overrideSorting = true;
-    AddMissing<engine::GraphicRaycaster>(go);
+    GameObjectExtend::AddMissingComponent<engine::GraphicRaycaster>(go);
 
     auto& views = *ViewsOf(View->GetLevel());
     View->SetCanvas(canvas);

@@ -2,6 +2,7 @@
 // and tips timed by the engine clock.
 #include <gtest/gtest.h>
 
+#include "engine/core/Layers.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Canvas.h"

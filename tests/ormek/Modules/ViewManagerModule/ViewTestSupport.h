@@ -73,8 +73,8 @@ protected:
         Write(root + "/content/" + path, text);
     }
 
-    // Packs the content and starts the resource module (without a loading view).
-    ormek::ResourceModule* StartResources() {
+    // Packs the content into the streaming-assets folder.
+    void BuildArchive() {
         resbuild::Options o;
         o.contentDir = root + "/content";
         o.outDir = root + "/content-out";
@@ -83,6 +83,10 @@ protected:
         o.appVersion = engine::Application::version();
         std::string error;
         EXPECT_TRUE(resbuild::Build(o, nullptr, &error)) << error;
+    }
+    // Packs the content and starts the resource module (without a loading view).
+    ormek::ResourceModule* StartResources() {
+        BuildArchive();
         auto* m = ormek::Manager_ManagerModel::Instance()->StartModule<ormek::ResourceModule>(
             nullptr, {std::shared_ptr<ormek::ILoadViewComp>()});
         EXPECT_TRUE(RunUntilStarted(m));
