@@ -187,6 +187,8 @@ void Engine::RunStarts() {
             b->Start();
         } catch (const std::exception& e) {
             Debug::LogException("Start of " + b->gameObject()->name + ": " + e.what());
+        } catch (...) {
+            Debug::LogException("Start of " + b->gameObject()->name + ": unknown exception");
         }
     }
     startQueue_.clear();
@@ -202,6 +204,9 @@ void Engine::CallStarted(void (Behaviour::*call)(), const char* what) {
             (b->*call)();
         } catch (const std::exception& e) {
             Debug::LogException(std::string(what) + " of " + b->gameObject()->name + ": " + e.what());
+        } catch (...) {
+            Debug::LogException(std::string(what) + " of " + b->gameObject()->name +
+                                ": unknown exception");
         }
     }
 }
@@ -435,6 +440,8 @@ void Engine::RunInvokes() {
             fn();
         } catch (const std::exception& e) {
             Debug::LogException(std::string("Invoke failed: ") + e.what());
+        } catch (...) {
+            Debug::LogException("Invoke failed: unknown exception");
         }
     }
     std::erase_if(invokes_, [](const auto& c) { return c->cancelled; });

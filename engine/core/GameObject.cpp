@@ -173,6 +173,9 @@ void CallSafely(const char* what, Component* c, void (Component::*fn)()) {
         (c->*fn)();
     } catch (const std::exception& e) {
         Debug::LogException(std::string(what) + " of " + c->gameObject()->name + ": " + e.what());
+    } catch (...) {
+        Debug::LogException(std::string(what) + " of " + c->gameObject()->name +
+                            ": unknown exception");
     }
 }
 } // namespace

@@ -200,3 +200,18 @@ TEST(Lifecycle, AComponentDestroyedInItsAwakeLeavesTheOthersTheirCalls) {
               (std::vector<std::string>{"B.Awake", "B.OnEnable"}));
     EXPECT_EQ(coretest::CallsStartingWith("A.OnEnable"), std::vector<std::string>{});
 }
+
+TEST(Lifecycle, AnythingThrownFromAScriptIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : Behaviour {
+        void Awake() override { throw 7; }
+        void Update() override { throw "text"; }
+    };
+    TestEngine t;
+    EXPECT_NO_THROW(GameObject::Create("T")->AddComponent<Thrower>());
+    GameObject::Create("A")->AddComponent<Recorder>();
+    Calls().clear();
+    EXPECT_NO_THROW(t.Tick());
+    EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "Awake of T"));
+    EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "Update of T"));
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "R.LateUpdate"), Calls().end());
+}
