@@ -51,6 +51,19 @@ GameObject* AttachGameObject(std::unique_ptr<GameObject> object, Transform* pare
     return go;
 }
 
+void AttachSceneRoots(std::vector<std::unique_ptr<GameObject>> roots) {
+    Scene* scene = &Engine::Current().activeScene();
+    std::vector<Ref<GameObject>> added;
+    for (auto& root : roots) {
+        root->scene_ = scene;
+        added.emplace_back(root.get());
+        scene->roots_.push_back(std::move(root));
+    }
+    for (auto& ref : added)
+        if (GameObject* go = ref.get(); go && go->scene() && go->activeInHierarchy())
+            Lifecycle::Activate(go);
+}
+
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* g = this; g; g = g->parent_)
         if (!g->activeSelf_) return false;
