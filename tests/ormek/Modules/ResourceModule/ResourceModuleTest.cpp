@@ -371,3 +371,14 @@ TEST(Module_ResourceComp, WithoutTheResourceModuleEverythingIsEmpty) {
     EXPECT_EQ(bare.CreateObj("Prefab", "Btn"), nullptr);
     EXPECT_TRUE(t.log().Contains(LogLevel::Error, "模块未加载 ResourceComp"));
 }
+
+TEST_F(ResourceFixture, ADependencyCycleInADamagedListIsReportedNotFollowed) {
+    auto* m = Ready();
+    auto& list = m->BundleResComp->ResourceInfo.AppResInfo;
+    ASSERT_TRUE(list.contains("common/shader.zyph"));
+    list["common/shader.zyph"].Dependencies = {"game/prefab.zyph"};
+    t.log().Clear();
+    EXPECT_TRUE(m->LoadAssetBundle("Game", "Prefab"));
+    EXPECT_TRUE(t.log().Contains(LogLevel::Error, "game/prefab.zyph"));
+    EXPECT_EQ(m->BundleResComp->Bundles["common"].size(), 2u);
+}
