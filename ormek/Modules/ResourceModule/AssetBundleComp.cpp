@@ -158,7 +158,9 @@ engine::Routine AssetBundleComp::AssemblyAsset(std::weak_ptr<AssetBundleComp> se
     bool ok = false;
     std::string unzipError;
     comp.reset(); // not held across frames: the module may close meanwhile
-    co_yield ZipTools::UnzipFile(
+    // Built before the co_yield: the compiler destroys temporaries of a co_yield expression
+    // twice, which would release the view captured below once too often.
+    engine::Routine unzip = ZipTools::UnzipFile(
         std::move(bytes), folder, AppConfig::ResZipPassword(),
         [view](const std::string& describe, float progress) {
             if (view) view->UpdateProgress(progress, "正在解压资源:" + describe);
@@ -168,6 +170,7 @@ engine::Routine AssetBundleComp::AssemblyAsset(std::weak_ptr<AssetBundleComp> se
             ok = success;
             unzipError = error;
         });
+    co_yield std::move(unzip);
     comp = self.lock();
     if (!comp || !comp->MyModule) co_return;
     if (!ok) {

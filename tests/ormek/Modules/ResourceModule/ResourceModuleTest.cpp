@@ -33,6 +33,8 @@ TEST_F(ResourceFixture, FirstStartUnpacksBehindTheViewThenStarts) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->State, ModelBaseState::Loading);
     ASSERT_TRUE(RunUntilStarted(m));
+    t.RunFrames(2); // the unpack routine and the start routine have ended
+    EXPECT_EQ(view.use_count(), 2) << "the view is held by this test and the module only";
     EXPECT_EQ(backCalls, 1);
     EXPECT_EQ(view->State, ormek::ModelCompBaseState::Start);
 
