@@ -196,3 +196,25 @@ TEST(Stopwatch, ReadsTheEngineClock) {
     sw.Restart();
     EXPECT_EQ(sw.ElapsedMilliseconds(), 0);
 }
+
+TEST(Routine, AThrowingWaitConditionEndsOnlyThatRoutine) {
+    TestEngine t;
+    auto* host = MakeHost();
+    int otherSteps = 0;
+    bool resumed = false;
+    host->StartCoroutine(MakeRoutine([&]() -> Routine {
+        co_yield Until{[]() -> bool { throw std::runtime_error("bad condition"); }};
+        resumed = true;
+    }));
+    host->StartCoroutine(MakeRoutine([&]() -> Routine {
+        for (;;) {
+            ++otherSteps;
+            co_yield nullptr;
+        }
+    }));
+    EXPECT_NO_THROW(t.RunFrames(3));
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(otherSteps, 4);
+    EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "bad condition"));
+    EXPECT_EQ(Engine::Current().runningCoroutineCount(), 1u);
+}
