@@ -218,3 +218,22 @@ TEST(Routine, AThrowingWaitConditionEndsOnlyThatRoutine) {
     EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "bad condition"));
     EXPECT_EQ(Engine::Current().runningCoroutineCount(), 1u);
 }
+
+// The compiler must destroy what a co_yield expression made exactly once (GCC 12 does it
+// twice, which frees a wait condition's captures while the scheduler still holds them).
+TEST(Routine, TemporariesOfAYieldAreDestroyedOnce) {
+    static int alive = 0;
+    struct Tracked {
+        Tracked() { ++alive; }
+        Tracked(const Tracked&) { ++alive; }
+        Tracked(Tracked&&) noexcept { ++alive; }
+        ~Tracked() { --alive; }
+    };
+    {
+        Routine r = []() -> Routine { co_yield Until{[t = Tracked()] { return true; }}; }();
+        ASSERT_TRUE(r.MoveNext());
+        EXPECT_GE(alive, 1); // the condition held in Current() (and the yield's own temporary)
+        EXPECT_FALSE(r.MoveNext());
+    }
+    EXPECT_EQ(alive, 0);
+}
