@@ -142,16 +142,32 @@ bool ParseComponents(std::string_view text, float (&parts)[N], std::size_t& pars
     return true;
 }
 
-std::string FloatText(float value) {
+// The shortest text that reads back to the same value, laid out as "%g" does with a precision
+// that keeps every such digit: positional notation unless the decimal exponent is below -4 or
+// reaches PRECISION, so 100000 stays "100000" and 0.0001 "0.0001", while 1e+20 keeps its
+// exponent.
+template <class F> std::string NumberText(F value, int precision) {
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view scientific(buffer, std::size_t(end - buffer));
+    auto e = scientific.find('e');
+    if (e == std::string_view::npos) return std::string(scientific); // inf, nan
+    int exponent = 0;
+    std::string_view digits = scientific.substr(e + 1);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+    if (exponent < -4 || exponent >= precision) return std::string(scientific);
+    auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, std::size_t(fixed.ptr - buffer));
+}
+
+std::string FloatText(float value) {
+    return NumberText(value, std::numeric_limits<float>::max_digits10);
 }
 
 std::string DoubleText(double value) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
+    return NumberText(value, std::numeric_limits<double>::max_digits10);
 }
 
 template <class I> std::string IntegerText(I value) {

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <regex>
 #include <vector>
 
 namespace ormek {
@@ -135,8 +134,24 @@ void AppendUtf8(std::string& text, char16_t unit) {
 } // namespace
 
 bool RegularTools::IsTelephone(std::string_view str) {
-    static const std::regex pattern("^[1]+[3,4,5,6,7,8]+\\d{9}", std::regex::ECMAScript);
-    return std::regex_search(str.begin(), str.end(), pattern);
+    // The match of "^[1]+[3,4,5,6,7,8]+\d{9}", walked directly: std::regex recurses once per
+    // character and overflows the stack on long texts. The run of '1' cannot give characters
+    // back (a '1' is not in the class), so only the length taken from the class run varies.
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto inClass = [](char c) { return (c >= '3' && c <= '8') || c == ','; };
+    std::size_t ones = 0;
+    while (ones < str.size() && str[ones] == '1')
+        ++ones;
+    if (ones == 0) return false;
+    for (std::size_t end = ones; end < str.size() && inClass(str[end]);) {
+        ++end; // the class run now covers [ones, end)
+        if (str.size() - end < 9) return false;
+        std::size_t digits = 0;
+        while (digits < 9 && isDigit(str[end + digits]))
+            ++digits;
+        if (digits == 9) return true;
+    }
+    return false;
 }
 
 bool RegularTools::CheckIDCard(std::string_view Id) {

@@ -11,21 +11,24 @@ namespace ormek {
 
 namespace {
 
-void AppendText(const pugi::xml_node& node, std::string& text) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            text += child.value();
-        } else if (child.type() == pugi::node_element) {
-            AppendText(child, text);
-        }
-    }
-}
-
 // An element's text is the text of all its descendants; other nodes give their own value.
+// The walk is iterative: nesting depth is up to the document, not to the stack.
 std::string NodeText(const pugi::xml_node& node) {
     if (node.type() != pugi::node_element) return node.value();
     std::string text;
-    AppendText(node, text);
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata) {
+            text += current.value();
+        } else if (current.type() == pugi::node_element && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        if (current == node) break;
+        current = current.next_sibling();
+    }
     return text;
 }
 

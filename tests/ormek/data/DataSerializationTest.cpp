@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,45 @@ TEST(DataSerialization, GetStringForms) {
     EXPECT_EQ(DataSerialization::GetString(ormek::OrderedMap<int, int>{}), "");
     EXPECT_EQ(DataSerialization::GetString(testdata::Settings{}), std::nullopt);
     EXPECT_EQ(DataSerialization::GetString(std::any(), ormek::TypeOf<int>()), std::nullopt);
+}
+
+TEST(DataSerialization, NumbersArePositionalUnlessTheirExponentIsFarOut) {
+    struct FloatCase {
+        float value;
+        const char* text;
+    };
+    for (const FloatCase& c : std::vector<FloatCase>{
+             {100000.0f, "100000"},
+             {1000000.0f, "1000000"},
+             {123456789.0f, "123456792"}, // the float nearest to 123456789
+             {1e9f, "1e+09"},
+             {1e20f, "1e+20"},
+             {0.0001f, "0.0001"},
+             {0.00001f, "1e-05"},
+             {-2.5e-3f, "-0.0025"},
+             {1.5f, "1.5"},
+             {0.0f, "0"},
+             {-0.0f, "-0"},
+             {std::numeric_limits<float>::infinity(), "inf"},
+         }) {
+        EXPECT_EQ(DataSerialization::GetString(c.value), c.text);
+        // What is written reads back to the same value.
+        EXPECT_EQ(DataSerialization::GetValue<float>(CellView(c.text)), c.value) << c.text;
+    }
+    struct DoubleCase {
+        double value;
+        const char* text;
+    };
+    for (const DoubleCase& c : std::vector<DoubleCase>{
+             {1e16, "10000000000000000"},
+             {1e17, "1e+17"},
+             {0.0001, "0.0001"},
+             {1.5e-7, "1.5e-07"},
+             {123456.789, "123456.789"},
+         }) {
+        EXPECT_EQ(DataSerialization::GetString(c.value), c.text);
+        EXPECT_EQ(DataSerialization::GetValue<double>(CellView(c.text)), c.value) << c.text;
+    }
 }
 
 TEST(DataSerialization, NoTypeGivesNothing) {

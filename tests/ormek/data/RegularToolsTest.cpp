@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
+
 using ormek::RegularTools;
 
 TEST(RegularTools, IsTelephone) {
@@ -24,6 +27,27 @@ TEST(RegularTools, IsTelephone) {
          }) {
         EXPECT_EQ(RegularTools::IsTelephone(c.text), c.expected) << "'" << c.text << "'";
     }
+}
+
+TEST(RegularTools, IsTelephoneAgreesWithThePatternAndTakesLongTexts) {
+    // The pattern itself, on short texts from an alphabet that reaches every branch of it.
+    const std::regex pattern("^[1]+[3,4,5,6,7,8]+\\d{9}", std::regex::ECMAScript);
+    const std::string alphabet = "11233,890x";
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 17, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        EXPECT_EQ(RegularTools::IsTelephone(text), std::regex_search(text, pattern))
+            << "'" << text << "'";
+    }
+    // Texts far longer than any number.
+    const std::size_t n = 1000000;
+    EXPECT_FALSE(RegularTools::IsTelephone(std::string(n, '1')));
+    EXPECT_TRUE(RegularTools::IsTelephone(std::string(n, '1') + "3123456789"));
+    EXPECT_TRUE(RegularTools::IsTelephone("1" + std::string(n, '3')));
+    EXPECT_FALSE(RegularTools::IsTelephone("1" + std::string(n, ',') + "12345678"));
+    EXPECT_TRUE(RegularTools::IsTelephone("1" + std::string(n, ',') + "123456789"));
 }
 
 TEST(RegularTools, CheckIDCard) {

@@ -64,6 +64,23 @@ TEST(Xml_Parser, ColumnStoreSlotsFollowChildPositions) {
     EXPECT_EQ(Slots(store.at("Extra")), "[Extra]--[]--[]");
 }
 
+TEST(Xml_Parser, DeeplyNestedCellTextIsReadWithoutExhaustingTheStack) {
+    // Far deeper than a call stack holds frames; the cell's text is still all its descendants'.
+    const int depth = 1000000;
+    std::string xml = "<Root><Row><Cell>Id</Cell></Row><Row><Cell>d</Cell></Row><Row><Cell>";
+    for (int i = 0; i < depth; ++i)
+        xml += "<a>x";
+    for (int i = 0; i < depth; ++i)
+        xml += "</a>";
+    xml += "y</Cell></Row></Root>";
+    XmlColumnStore store;
+    ASSERT_TRUE(Xml_Parser::ReadXmlTextToDictionary(xml, store));
+    const CellText& cell = store.at("Id").at(2);
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->size(), size_t(depth) + 1);
+    EXPECT_EQ(cell->back(), 'y');
+}
+
 TEST(Xml_Parser, MalformedOrNonTableDocumentsGiveFalseAndAnEmptyStore) {
     struct Case {
         const char* name;
