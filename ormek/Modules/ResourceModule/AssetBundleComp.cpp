@@ -157,7 +157,10 @@ engine::Routine AssetBundleComp::AssemblyAsset(std::weak_ptr<AssetBundleComp> se
     bool ok = false;
     std::string unzipError;
     comp.reset(); // not held across frames: the module may close meanwhile
-    co_yield ZipTools::UnzipFile(
+    // The routine is made before it is yielded: the compiler destroys the callbacks' lambda
+    // temporaries of a call inside a co_yield expression twice, which released the view once
+    // too often.
+    engine::Routine unzip = ZipTools::UnzipFile(
         std::move(bytes), folder, AppConfig::ResZipPassword(),
         [view](const std::string& describe, float progress) {
             if (view) view->UpdateProgress(progress, "正在解压资源:" + describe);
@@ -167,6 +170,7 @@ engine::Routine AssetBundleComp::AssemblyAsset(std::weak_ptr<AssetBundleComp> se
             ok = success;
             unzipError = error;
         });
+    co_yield std::move(unzip);
     comp = self.lock();
     if (!comp || !comp->MyModule) co_return;
     if (!ok) {
