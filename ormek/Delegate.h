@@ -36,8 +36,7 @@ public:
              !std::is_same_v<std::decay_t<F>, R (*)(A...)> && std::is_invocable_r_v<R, F&, A...>)
         Delegate(F callable)
         : fn_(std::move(callable)), target_(nullptr) {
-        static std::atomic<uint64_t> counter{0};
-        uint64_t id = ++counter;
+        uint64_t id = NextId();
         std::memcpy(method_, &id, sizeof id);
         methodSize_ = sizeof id;
         unique_ = true;
@@ -53,6 +52,12 @@ public:
     }
 
 private:
+    // One counter for every callable kind of this delegate type (a counter inside the
+    // constructor template would restart for each lambda type and hand out equal ids).
+    static uint64_t NextId() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
     template <class M> void SetMethod(M method) {
         static_assert(sizeof(M) <= sizeof(method_), "member pointer too large");
         std::memcpy(method_, &method, sizeof(M));

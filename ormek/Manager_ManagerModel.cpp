@@ -64,6 +64,8 @@ void Manager_ManagerModel::Launch(const std::string& name,
 engine::Routine Manager_ManagerModel::ModuleStart(std::shared_ptr<ManagerContorBase<>> model,
                                                   ModelLoadBackCall BackCall, Args _Agr) {
     co_yield engine::EndOfFrame{};
+    // Closed before the end of the frame: a closed module is not started again.
+    if (model->State == ModelBaseState::Close) co_return;
     model->Start(_Agr);
     if (BackCall) BackCall(model.get());
 }

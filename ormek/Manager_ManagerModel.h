@@ -63,7 +63,8 @@ public:
     template <class C> void CloseModule() { Shut(ShortTypeName<C>()); }
     void CloseModuleForName(const std::string& moduleName) override { Shut(moduleName); }
 
-    // Waits for the end of the frame, then MODEL->Start(_AGR), then BACKCALL(MODEL).
+    // Waits for the end of the frame, then MODEL->Start(_AGR), then BACKCALL(MODEL); neither
+    // when MODEL was closed meanwhile.
     static engine::Routine ModuleStart(std::shared_ptr<ManagerContorBase<>> model,
                                        ModelLoadBackCall BackCall, Args _Agr);
 

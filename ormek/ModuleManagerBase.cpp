@@ -29,6 +29,11 @@ void ModuleManagerBase::StartModule(const std::string& moduleName,
 
 void ModuleManagerBase::CloseModule(const std::string& moduleName) {
     if (Lock) {
+        // A start of this name queued earlier in the pass is undone with it; otherwise the
+        // closed module would enter the table after the removal was applied.
+        std::erase_if(AddTmpmodels, [&](const std::shared_ptr<ModelBase>& module) {
+            return module && module->ModuleName == moduleName;
+        });
         RemoveTmpmodels.push_back(moduleName);
         return;
     }

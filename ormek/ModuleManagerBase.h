@@ -28,7 +28,8 @@ public:
 
     // Enters _MODEL under MODULENAME (replacing an entry), or queues it during a pass.
     void StartModule(const std::string& moduleName, std::shared_ptr<ModelBase> _Model);
-    // Removes MODULENAME, or queues the removal during a pass.
+    // Removes MODULENAME, or queues the removal during a pass (dropping a start of that name
+    // queued before it in the same pass).
     void CloseModule(const std::string& moduleName);
     const ModuleTable& Models() const { return modules; }
     bool initialised() const { return initialised_; }

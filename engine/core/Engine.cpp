@@ -187,6 +187,8 @@ void Engine::RunStarts() {
             b->Start();
         } catch (const std::exception& e) {
             Debug::LogException("Start of " + b->gameObject()->name + ": " + e.what());
+        } catch (...) {
+            Debug::LogException("Start of " + b->gameObject()->name + ": unknown exception");
         }
     }
     startQueue_.clear();
@@ -202,6 +204,9 @@ void Engine::CallStarted(void (Behaviour::*call)(), const char* what) {
             (b->*call)();
         } catch (const std::exception& e) {
             Debug::LogException(std::string(what) + " of " + b->gameObject()->name + ": " + e.what());
+        } catch (...) {
+            Debug::LogException(std::string(what) + " of " + b->gameObject()->name +
+                                ": unknown exception");
         }
     }
 }
@@ -357,26 +362,35 @@ void Engine::ResumeCoroutines(int phase) {
             continue;
         }
         bool ready = false;
-        switch (c->wait) {
-        case Wait::FixedUpdate:
-            ready = phase == kFixedPhase && fixedStepCounter >= c->eligibleFixed;
-            break;
-        case Wait::EndOfFrame:
-            ready = phase == kEndOfFramePhase && frame >= c->eligibleFrame;
-            break;
-        default:
-            if (phase != kUpdatePhase || frame < c->eligibleFrame) break;
+        // A wait condition is the routine's own code: when it throws, the routine ends.
+        try {
             switch (c->wait) {
-            case Wait::NextFrame: ready = true; break;
-            case Wait::Seconds: ready = time_.time >= c->until - 1e-6; break;
-            case Wait::Realtime: ready = clock_->Now() >= c->until - 1e-6; break;
-            case Wait::Until: ready = !c->predicate || c->predicate(); break;
-            case Wait::While: ready = !c->predicate || !c->predicate(); break;
-            case Wait::Async: ready = !c->operation || c->operation->isDone(); break;
-            default: break;
+            case Wait::FixedUpdate:
+                ready = phase == kFixedPhase && fixedStepCounter >= c->eligibleFixed;
+                break;
+            case Wait::EndOfFrame:
+                ready = phase == kEndOfFramePhase && frame >= c->eligibleFrame;
+                break;
+            default:
+                if (phase != kUpdatePhase || frame < c->eligibleFrame) break;
+                switch (c->wait) {
+                case Wait::NextFrame: ready = true; break;
+                case Wait::Seconds: ready = time_.time >= c->until - 1e-6; break;
+                case Wait::Realtime: ready = clock_->Now() >= c->until - 1e-6; break;
+                case Wait::Until: ready = !c->predicate || c->predicate(); break;
+                case Wait::While: ready = !c->predicate || !c->predicate(); break;
+                case Wait::Async: ready = !c->operation || c->operation->isDone(); break;
+                default: break;
+                }
             }
+        } catch (const std::exception& e) {
+            Debug::LogException(std::string("Routine failed: ") + e.what());
+            c->finished = true;
+        } catch (...) {
+            Debug::LogException("Routine failed");
+            c->finished = true;
         }
-        if (ready) StepCoroutine(*c);
+        if (ready && !c->finished) StepCoroutine(*c);
     }
     --resumeDepth;
     currentPhase = saved;
@@ -426,6 +440,8 @@ void Engine::RunInvokes() {
             fn();
         } catch (const std::exception& e) {
             Debug::LogException(std::string("Invoke failed: ") + e.what());
+        } catch (...) {
+            Debug::LogException("Invoke failed: unknown exception");
         }
     }
     std::erase_if(invokes_, [](const auto& c) { return c->cancelled; });

@@ -51,6 +51,19 @@ GameObject* AttachGameObject(std::unique_ptr<GameObject> object, Transform* pare
     return go;
 }
 
+void AttachSceneRoots(std::vector<std::unique_ptr<GameObject>> roots) {
+    Scene* scene = &Engine::Current().activeScene();
+    std::vector<Ref<GameObject>> added;
+    for (auto& root : roots) {
+        root->scene_ = scene;
+        added.emplace_back(root.get());
+        scene->roots_.push_back(std::move(root));
+    }
+    for (auto& ref : added)
+        if (GameObject* go = ref.get(); go && go->scene() && go->activeInHierarchy())
+            Lifecycle::Activate(go);
+}
+
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* g = this; g; g = g->parent_)
         if (!g->activeSelf_) return false;
@@ -173,6 +186,9 @@ void CallSafely(const char* what, Component* c, void (Component::*fn)()) {
         (c->*fn)();
     } catch (const std::exception& e) {
         Debug::LogException(std::string(what) + " of " + c->gameObject()->name + ": " + e.what());
+    } catch (...) {
+        Debug::LogException(std::string(what) + " of " + c->gameObject()->name +
+                            ": unknown exception");
     }
 }
 } // namespace
@@ -196,46 +212,65 @@ void Lifecycle::DisableComponent(Component* c) {
 
 void Lifecycle::ComponentAdded(Component* c) {
     if (c->IsDestroyPending()) return;
+    Ref<Component> alive(c);
     if (!c->awakened_) {
         c->awakened_ = true;
         CallSafely("Awake", c, &Component::Awake);
     }
-    if (c->gameObject() && c->gameObject()->activeInHierarchy()) EnableComponent(c);
+    if (alive && c->gameObject() && c->gameObject()->activeInHierarchy()) EnableComponent(c);
 }
+
+namespace {
+// The walks below call user code, which may add, destroy or move components and children.
+// They go over what the object held when the walk began and skip what has gone or moved
+// since; what is added meanwhile gets its calls when it is added.
+std::vector<Ref<Component>> ComponentsOf(const GameObject* go) {
+    std::vector<Ref<Component>> out;
+    out.reserve(go->components().size());
+    for (auto& c : go->components()) out.emplace_back(c.get());
+    return out;
+}
+std::vector<Ref<GameObject>> ChildrenOf(const GameObject* go) {
+    std::vector<Ref<GameObject>> out;
+    out.reserve(go->children().size());
+    for (auto& c : go->children()) out.emplace_back(c.get());
+    return out;
+}
+} // namespace
 
 void Lifecycle::Activate(GameObject* go) {
     if (!go->activeInHierarchy()) return;
     Ref<GameObject> keep(go);
-    // Components by index: Awake may add more, which then get their calls here too.
-    for (size_t i = 0; i < go->components_.size(); ++i) {
+    for (auto& ref : ComponentsOf(go)) {
         if (!keep || !go->activeInHierarchy()) return;
-        Component* c = go->components_[i].get();
-        if (c->IsDestroyPending()) continue;
+        Component* c = ref.get();
+        if (!c || c->IsDestroyPending()) continue;
         if (!c->awakened_) {
             c->awakened_ = true;
             CallSafely("Awake", c, &Component::Awake);
         }
-        if (keep && go->activeInHierarchy()) EnableComponent(c);
+        if (ref && keep && go->activeInHierarchy()) EnableComponent(c);
     }
-    for (size_t i = 0; i < go->children_.size(); ++i) {
+    for (auto& ref : ChildrenOf(go)) {
         if (!keep || !go->activeInHierarchy()) return;
-        GameObject* child = go->children_[i].get();
-        if (child->activeSelf_) Activate(child);
+        GameObject* child = ref.get();
+        if (child && child->parent_ == go && child->activeSelf_) Activate(child);
     }
 }
 
 void Lifecycle::Deactivate(GameObject* go) {
     Ref<GameObject> keep(go);
-    for (size_t i = 0; i < go->components_.size(); ++i) {
+    for (auto& ref : ComponentsOf(go)) {
         if (!keep) return;
-        Component* c = go->components_[i].get();
+        Component* c = ref.get();
+        if (!c) continue;
         if (auto* b = dynamic_cast<Behaviour*>(c)) Engine::Current().StopCoroutines(b);
         DisableComponent(c);
     }
-    for (size_t i = 0; i < go->children_.size(); ++i) {
+    for (auto& ref : ChildrenOf(go)) {
         if (!keep) return;
-        GameObject* child = go->children_[i].get();
-        if (child->activeSelf_) Deactivate(child);
+        GameObject* child = ref.get();
+        if (child && child->parent_ == go && child->activeSelf_) Deactivate(child);
     }
 }
 
@@ -252,9 +287,11 @@ void Lifecycle::TeardownComponent(Component* c) {
 }
 
 void Lifecycle::Teardown(GameObject* go) {
-    for (size_t i = 0; i < go->children_.size(); ++i) Teardown(go->children_[i].get());
-    for (size_t i = go->components_.size(); i-- > 0;)
-        if (i < go->components_.size()) TeardownComponent(go->components_[i].get());
+    for (auto& ref : ChildrenOf(go))
+        if (GameObject* child = ref.get(); child && child->parent_ == go) Teardown(child);
+    auto components = ComponentsOf(go);
+    for (size_t i = components.size(); i-- > 0;)
+        if (Component* c = components[i].get()) TeardownComponent(c);
 }
 
 } // namespace engine

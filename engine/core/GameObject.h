@@ -89,6 +89,7 @@ private:
     friend class Lifecycle;
     friend struct PrefabBuilder;
     friend GameObject* AttachGameObject(std::unique_ptr<GameObject>, Transform*, bool);
+    friend void AttachSceneRoots(std::vector<std::unique_ptr<GameObject>>);
     explicit GameObject(std::string name);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;

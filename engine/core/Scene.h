@@ -11,6 +11,9 @@ class GameObject;
 class Transform;
 GameObject* AttachGameObject(std::unique_ptr<GameObject> object, Transform* parent,
                              bool worldPositionStays);
+// Puts ROOTS into the active scene together, then wakes them in order, so that every root
+// of a freshly loaded scene exists when the first Awake runs.
+void AttachSceneRoots(std::vector<std::unique_ptr<GameObject>> roots);
 
 class Scene {
 public:
@@ -34,6 +37,7 @@ private:
     friend class Transform;
     friend class Engine;
     friend GameObject* AttachGameObject(std::unique_ptr<GameObject>, Transform*, bool);
+    friend void AttachSceneRoots(std::vector<std::unique_ptr<GameObject>>);
     std::vector<std::unique_ptr<GameObject>> roots_;
     bool persistent_;
 };

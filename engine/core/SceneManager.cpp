@@ -64,7 +64,7 @@ void SceneManagerState::Activate(Engine& engine, const std::string& name,
     auto scene = std::make_unique<Scene>(name);
     scene->path = origin;
     engine.SwapActiveScene(std::move(scene));
-    for (auto& r : roots) AttachGameObject(std::move(r), nullptr, false);
+    AttachSceneRoots(std::move(roots));
     auto callbacks = loadedCallbacks;
     for (auto& [id, cb] : callbacks) cb(engine.activeScene());
 }

@@ -105,6 +105,7 @@ public:
     // Advances by DELTA seconds and applies the pose (the UI system steps animators every
     // frame; call it by hand to sample).
     void Update(float delta);
+    using Behaviour::Update; // the frame call stays reachable beside the stepping one
     void Step(float deltaTime, float unscaledDeltaTime);
 
     void OnEnable() override;

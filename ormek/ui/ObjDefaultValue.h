@@ -38,7 +38,10 @@ public:
     // inactive when the component was added).
     bool recorded() const { return recorded_; }
 
-    void Awake() override { Record(); }
+    // Defaults already taken (added while the object was inactive) stay.
+    void Awake() override {
+        if (!recorded_) Record();
+    }
 
 private:
     bool recorded_ = false;

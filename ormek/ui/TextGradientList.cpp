@@ -11,27 +11,6 @@ ENGINE_REGISTER_COMPONENT(TextGradientList, "TextGradientList");
 using engine::Color32;
 using engine::UIVertex;
 
-void ColorGradient::SetKeys(std::vector<GradientColorKey> keys) {
-    for (auto& k : keys)
-        k.time = std::clamp(k.time, 0.0f, 1.0f);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.time < b.time; });
-    keys_ = std::move(keys);
-}
-
-engine::Color ColorGradient::Evaluate(float time) const {
-    if (keys_.empty()) return engine::Color::white();
-    if (time <= keys_.front().time) return keys_.front().color;
-    for (size_t i = 1; i < keys_.size(); ++i) {
-        const auto& a = keys_[i - 1];
-        const auto& b = keys_[i];
-        if (time > b.time) continue;
-        float span = b.time - a.time;
-        return span > 0 ? engine::Color::Lerp(a.color, b.color, (time - a.time) / span) : b.color;
-    }
-    return keys_.back().color;
-}
-
 namespace {
 
 Color32 Multiply(Color32 a, Color32 b) {
@@ -65,7 +44,7 @@ void TextGradientList::ModifyMesh(engine::VertexHelper& vh) {
     std::vector<UIVertex> stream;
     vh.GetUIVertexStream(stream);
     vh.Clear();
-    const auto& keys = gradientColor.colorKeys();
+    const auto& keys = gradientColor.colorKeys;
     const size_t n = keys.size();
     if (n < 2) return; // a single key makes no band
 
@@ -117,35 +96,7 @@ void TextGradientList::Serialize(engine::PrefabArchive& ar) {
     Behaviour::Serialize(ar);
     ar.Field("isVertical", isVertical);
     ar.Field("isMultiplyTextColor", isMultiplyTextColor);
-    // "gradientColor": [{"color": ..., "time": ...}, ...]
-    if (ar.reading()) {
-        auto it = ar.node().find("gradientColor");
-        if (it == ar.node().end() || it->is_null()) return;
-        if (!it->is_array()) ar.Fail("gradientColor", "expected an array of colour keys");
-        std::vector<GradientColorKey> keys;
-        for (size_t i = 0; i < it->size(); ++i) {
-            nlohmann::json& node = (*it)[i];
-            engine::PrefabArchive keyAr(node, ar.context(), true,
-                                        ar.pointer() + "/gradientColor/" + std::to_string(i));
-            GradientColorKey key;
-            keyAr.Field("color", key.color);
-            keyAr.Field("time", key.time);
-            keys.push_back(key);
-        }
-        gradientColor.SetKeys(std::move(keys));
-    } else {
-        nlohmann::json keys = nlohmann::json::array();
-        for (const auto& k : gradientColor.colorKeys()) {
-            nlohmann::json node = nlohmann::json::object();
-            engine::PrefabArchive keyAr(node, ar.context(), false, ar.pointer());
-            engine::Color color = k.color;
-            float time = k.time;
-            keyAr.Field("color", color);
-            keyAr.Field("time", time);
-            keys.push_back(std::move(node));
-        }
-        ar.node()["gradientColor"] = std::move(keys);
-    }
+    ar.Field("gradientColor", gradientColor);
 }
 
 } // namespace ormek

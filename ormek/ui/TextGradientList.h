@@ -5,37 +5,16 @@
 // is left of the quad below (or right of) the previous cut.
 #include <vector>
 
-#include "engine/core/Color.h"
+#include "engine/ui/Gradient.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/VertexHelper.h"
 
 namespace ormek {
 
-struct GradientColorKey {
-    engine::Color color = engine::Color::white();
-    float time = 0; // 0..1
-};
-
-// Colours along 0..1: keys in time order, blended linearly between them, the end keys' colours
-// beyond them.
-class ColorGradient {
-public:
-    ColorGradient() = default;
-    explicit ColorGradient(std::vector<GradientColorKey> keys) { SetKeys(std::move(keys)); }
-
-    const std::vector<GradientColorKey>& colorKeys() const { return keys_; }
-    // Keeps them sorted by time (keys of equal time keep their order), times clamped to 0..1.
-    void SetKeys(std::vector<GradientColorKey> keys);
-    // Opaque white without keys.
-    engine::Color Evaluate(float time) const;
-
-private:
-    std::vector<GradientColorKey> keys_;
-};
-
 class TextGradientList : public engine::BaseMeshEffect {
 public:
-    ColorGradient gradientColor{{{engine::Color::white(), 0}, {engine::Color::white(), 1}}};
+    // White to white until content sets its keys.
+    engine::Gradient gradientColor;
     bool isVertical = true;
     bool isMultiplyTextColor = false;
 

@@ -2,6 +2,8 @@
 // and start by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -196,6 +198,25 @@ TEST(Manager_ManagerModel, CloseAndRestartInOnePassReplacesTheEntry) {
     EXPECT_EQ(first->updates, 0); // closed before its turn in the pass
 }
 
+// A module started and closed inside one pass never enters the dispatch table, so the name
+// is free again (a script-defined module may be started anew under it).
+TEST(Manager_ManagerModel, StartAndCloseInOnePassLeavesNoEntry) {
+    engine::TestEngine t;
+    auto* host = Root().StartModule<Probe<1>>();
+    t.Tick();
+    auto brief = std::make_shared<Probe<2>>();
+    host->onUpdate = [&] {
+        host->onUpdate = nullptr;
+        Root().StartModuleObj("Brief", brief);
+        Root().CloseModuleForName("Brief");
+    };
+    t.RunFrames(3);
+    EXPECT_FALSE(Root().IsKeepModule("Brief"));
+    EXPECT_EQ(Root().Modules.count("Brief"), 0u);
+    EXPECT_EQ(TableNames(), std::vector<std::string>{"Probe<1>"});
+    EXPECT_EQ(brief->updates, 0);
+}
+
 TEST(Manager_ManagerModel, CloseForgetsTheModuleAndWarnsForUnknownNames) {
     engine::TestEngine t;
     auto* module = Root().StartModule<Probe<1>>();
@@ -216,6 +237,21 @@ TEST(Manager_ManagerModel, CloseForgetsTheModuleAndWarnsForUnknownNames) {
     EXPECT_TRUE(t.log().Contains(engine::LogLevel::Warning, "This Model Already Close:Nothing"));
     // A new module can take the name.
     EXPECT_NE(Root().StartModule<Probe<1>>(), nullptr);
+}
+
+// A module closed after its load ended but before the end of that frame is not started
+// there: no Start, no BackCall, and it stays closed.
+TEST(Manager_ManagerModel, ModuleClosedBeforeItsStartIsNotStarted) {
+    engine::TestEngine t;
+    bool called = false;
+    auto* module = Root().StartModule<Probe<1>>([&](Probe<1>*) { called = true; });
+    ASSERT_EQ(module->State, ModelBaseState::LoadEnd);
+    Root().CloseModule<Probe<1>>();
+    t.RunFrames(2);
+    EXPECT_EQ(module->State, ModelBaseState::Close);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "Probe1.Start"), 0);
+    EXPECT_EQ(module->updates, 0);
 }
 
 TEST(Manager_ManagerModel, StartModuleForNameFindsClassesWithoutRegardToCase) {

@@ -12,4 +12,9 @@ void EventModule::Load(const Args& agr) {
     DataComp = AddComp<EventModuleDataComp>();
 }
 
+void EventModule::Close() {
+    ManagerContorBase<EventModule>::Close();
+    DataComp.reset();
+}
+
 } // namespace ormek

@@ -22,6 +22,8 @@ public:
     using ManagerContorBase<EventModule>::Load;
     // Loads as every module does, then adds the data component (which loads at once).
     void Load(const Args& agr) override;
+    // Closes as every module does and drops the data component with all its entries.
+    void Close() override;
 
     template <class D> void Add(const std::string& eid, D edlg) {
         if (DataComp) DataComp->Add(eid, std::move(edlg));
@@ -29,14 +31,15 @@ public:
     template <class D> void Remove(const std::string& eid, const D& edlg) {
         if (DataComp) DataComp->Remove(eid, edlg);
     }
+    // The data component is held through the dispatch: a listener may close the module.
     void OnTrigger(const std::string& eid, const EventArg& arg) {
-        if (DataComp) DataComp->OnTrigger(eid, arg);
+        if (auto data = DataComp) data->OnTrigger(eid, arg);
     }
     void OnTrigger(const std::string& eid) {
-        if (DataComp) DataComp->OnTrigger(eid);
+        if (auto data = DataComp) data->OnTrigger(eid);
     }
     template <class T> void OnTrigger(const std::string& eid, const T& arg) {
-        if (DataComp) DataComp->template OnTrigger<T>(eid, arg);
+        if (auto data = DataComp) data->template OnTrigger<T>(eid, arg);
     }
 };
 

@@ -272,12 +272,21 @@ engine::Routine ZipTools::Zip(std::vector<std::string> fileOrDirectoryArray,
         bool ok = false;
     };
     auto state = std::make_shared<Finishing>();
-    std::thread([out, state] {
+    std::thread worker([out, state] {
         state->ok = out->Finish();
         state->done.store(true, std::memory_order_release);
-    }).detach();
+    });
+    // A routine dropped before the worker ends lets it run on alone (it holds what it
+    // needs); otherwise the worker is joined, so no thread outlives the archive's use.
+    struct DetachIfDropped {
+        std::thread& thread;
+        ~DetachIfDropped() {
+            if (thread.joinable()) thread.detach();
+        }
+    } guard{worker};
     while (!state->done.load(std::memory_order_acquire))
         co_yield nullptr;
+    worker.join();
     if (!state->ok) {
         Fail(finished, out->Error());
         co_return;

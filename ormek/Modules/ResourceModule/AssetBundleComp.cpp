@@ -1,5 +1,6 @@
 #include "ormek/Modules/ResourceModule/AssetBundleComp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -157,9 +158,8 @@ engine::Routine AssetBundleComp::AssemblyAsset(std::weak_ptr<AssetBundleComp> se
     bool ok = false;
     std::string unzipError;
     comp.reset(); // not held across frames: the module may close meanwhile
-    // The routine is made before it is yielded: the compiler destroys the callbacks' lambda
-    // temporaries of a call inside a co_yield expression twice, which released the view once
-    // too often.
+    // Built before the co_yield: the compiler destroys temporaries of a co_yield expression
+    // twice, which would release the view captured below once too often.
     engine::Routine unzip = ZipTools::UnzipFile(
         std::move(bytes), folder, AppConfig::ResZipPassword(),
         [view](const std::string& describe, float progress) {
@@ -250,9 +250,16 @@ AssetBundleComp::LoadAssetBundle(const std::string& ModelName, const std::string
     std::string id = model + "/" + bundle + Lower(AppConfig::ResFileSuffix);
     auto info = ResourceInfo.AppResInfo.find(id);
     if (info != ResourceInfo.AppResInfo.end()) {
-        // Dependencies first, depth first; their chains are acyclic. A copy, since loading
-        // may merge further lists into ResourceInfo.
+        // Dependencies first, depth first. The build writes acyclic chains; a damaged or
+        // hand-edited list may not, and following a cycle would never end.
+        if (std::find(loadingIds_.begin(), loadingIds_.end(), id) != loadingIds_.end()) {
+            engine::Debug::LogError("Bundle dependency cycle: " + id +
+                                    " depends on itself through its dependencies");
+            return nullptr;
+        }
+        // A copy, since loading may merge further lists into ResourceInfo.
         std::vector<std::string> deps = info->second.Dependencies;
+        loadingIds_.push_back(id);
         for (const std::string& dep : deps) {
             size_t slash = dep.find('/');
             if (slash == std::string::npos) continue;
@@ -260,6 +267,7 @@ AssetBundleComp::LoadAssetBundle(const std::string& ModelName, const std::string
             std::string rest = dep.substr(slash + 1);
             LoadAssetBundle(depModel, rest.substr(0, rest.find('.')));
         }
+        loadingIds_.pop_back();
         std::string file = ResourceFolder() + "/" + id;
         if (FilesTools::IsKeepFileOrDirectory(file)) {
             auto bytes = FilesTools::ReadFileToBytes(file);

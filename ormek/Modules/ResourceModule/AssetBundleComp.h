@@ -129,6 +129,7 @@ private:
 
     int attempts_ = 0;
     bool ready_ = false;
+    std::vector<std::string> loadingIds_; // bundles whose dependencies are being loaded
 };
 
 } // namespace ormek

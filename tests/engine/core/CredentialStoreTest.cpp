@@ -102,10 +102,12 @@ TEST_F(CredentialStoreTest, TamperedRecordIsRejected) {
     };
     const std::vector<Case> cases = {
         {"flipped sealed byte",
-         "UPDATE credentials SET box = substr(box, 1, 20) || x'5a' || substr(box, 22)"
-         " WHERE name = 'target'"},
+         // A byte that differs from the one there, whatever that was.
+         "UPDATE credentials SET box = substr(box, 1, 20) || CASE substr(box, 21, 1)"
+         " WHEN x'5a' THEN x'a5' ELSE x'5a' END || substr(box, 22) WHERE name = 'target'"},
         {"flipped nonce byte",
-         "UPDATE credentials SET nonce = x'00' || substr(nonce, 2) WHERE name = 'target'"},
+         "UPDATE credentials SET nonce = CASE substr(nonce, 1, 1) WHEN x'00' THEN x'ff'"
+         " ELSE x'00' END || substr(nonce, 2) WHERE name = 'target'"},
         {"truncated", "UPDATE credentials SET box = substr(box, 1, 10) WHERE name = 'target'"},
         {"empty nonce", "UPDATE credentials SET nonce = x'' WHERE name = 'target'"},
         {"record of another name",

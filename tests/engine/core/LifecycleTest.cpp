@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CoreTestSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -118,4 +120,98 @@ TEST(Lifecycle, ExceptionInUpdateIsLoggedAndOthersStillRun) {
     t.Tick();
     EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "boom"));
     EXPECT_NE(std::find(Calls().begin(), Calls().end(), "R.Update"), Calls().end());
+}
+
+// A behaviour that runs a hook from one of its lifecycle calls, for hierarchy changes made
+// while the engine walks the hierarchy.
+struct Hook : Recorder {
+    std::function<void(Hook&)> onAwake, onDisable, onDestroy;
+    void Awake() override {
+        Recorder::Awake();
+        if (onAwake) onAwake(*this);
+    }
+    void OnDisable() override {
+        Recorder::OnDisable();
+        if (onDisable) onDisable(*this);
+    }
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        if (onDestroy) onDestroy(*this);
+    }
+};
+
+Hook* AddHook(GameObject* go, const std::string& label) {
+    auto* h = go->AddComponent<Hook>();
+    h->label = label;
+    return h;
+}
+
+TEST(Lifecycle, HierarchyChangesDuringAWalkSkipNoSibling) {
+    TestEngine t;
+    // Activation: the first child moves itself to the root in Awake.
+    auto* parent = GameObject::Create("P");
+    parent->SetActive(false);
+    auto* a = GameObject::Create("A", parent->transform());
+    auto* b = GameObject::Create("B", parent->transform());
+    AddHook(a, "A")->onAwake = [](Hook& h) { h.transform()->SetParent(nullptr); };
+    AddHook(b, "B");
+    Calls().clear();
+    parent->SetActive(true);
+    EXPECT_EQ(coretest::CallsStartingWith("B."),
+              (std::vector<std::string>{"B.Awake", "B.OnEnable"}));
+
+    // Deactivation: the first child leaves its parent in OnDisable.
+    auto* q = GameObject::Create("Q");
+    auto* c = GameObject::Create("C", q->transform());
+    auto* d = GameObject::Create("D", q->transform());
+    AddHook(c, "C")->onDisable = [](Hook& h) { h.transform()->SetParent(nullptr); };
+    AddHook(d, "D");
+    t.Tick();
+    Calls().clear();
+    q->SetActive(false);
+    EXPECT_EQ(coretest::CallsStartingWith("D."), (std::vector<std::string>{"D.OnDisable"}));
+    t.Tick();
+    EXPECT_EQ(coretest::CallsStartingWith("D.Update"), std::vector<std::string>{});
+}
+
+TEST(Lifecycle, TeardownReachesEverySiblingWhenOneLeavesInOnDestroy) {
+    TestEngine t;
+    auto* parent = GameObject::Create("P");
+    auto* a = GameObject::Create("A", parent->transform());
+    auto* b = GameObject::Create("B", parent->transform());
+    AddHook(a, "A")->onDestroy = [](Hook& h) { h.transform()->SetParent(nullptr); };
+    AddHook(b, "B");
+    Calls().clear();
+    Destroy(parent);
+    t.Tick();
+    EXPECT_EQ(coretest::CallsStartingWith("B.OnD"),
+              (std::vector<std::string>{"B.OnDisable", "B.OnDestroy"}));
+}
+
+TEST(Lifecycle, AComponentDestroyedInItsAwakeLeavesTheOthersTheirCalls) {
+    TestEngine t;
+    auto* go = GameObject::Create("G");
+    go->SetActive(false);
+    AddHook(go, "A")->onAwake = [](Hook& h) { DestroyImmediate(&h); };
+    AddHook(go, "B");
+    Calls().clear();
+    go->SetActive(true);
+    EXPECT_EQ(coretest::CallsStartingWith("B."),
+              (std::vector<std::string>{"B.Awake", "B.OnEnable"}));
+    EXPECT_EQ(coretest::CallsStartingWith("A.OnEnable"), std::vector<std::string>{});
+}
+
+TEST(Lifecycle, AnythingThrownFromAScriptIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : Behaviour {
+        void Awake() override { throw 7; }
+        void Update() override { throw "text"; }
+    };
+    TestEngine t;
+    EXPECT_NO_THROW(GameObject::Create("T")->AddComponent<Thrower>());
+    GameObject::Create("A")->AddComponent<Recorder>();
+    Calls().clear();
+    EXPECT_NO_THROW(t.Tick());
+    EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "Awake of T"));
+    EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "Update of T"));
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "R.LateUpdate"), Calls().end());
 }

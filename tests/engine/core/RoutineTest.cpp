@@ -196,3 +196,44 @@ TEST(Stopwatch, ReadsTheEngineClock) {
     sw.Restart();
     EXPECT_EQ(sw.ElapsedMilliseconds(), 0);
 }
+
+TEST(Routine, AThrowingWaitConditionEndsOnlyThatRoutine) {
+    TestEngine t;
+    auto* host = MakeHost();
+    int otherSteps = 0;
+    bool resumed = false;
+    host->StartCoroutine(MakeRoutine([&]() -> Routine {
+        co_yield Until{[]() -> bool { throw std::runtime_error("bad condition"); }};
+        resumed = true;
+    }));
+    host->StartCoroutine(MakeRoutine([&]() -> Routine {
+        for (;;) {
+            ++otherSteps;
+            co_yield nullptr;
+        }
+    }));
+    EXPECT_NO_THROW(t.RunFrames(3));
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(otherSteps, 4);
+    EXPECT_TRUE(t.log().Contains(LogLevel::Exception, "bad condition"));
+    EXPECT_EQ(Engine::Current().runningCoroutineCount(), 1u);
+}
+
+// The compiler must destroy what a co_yield expression made exactly once (GCC 12 does it
+// twice, which frees a wait condition's captures while the scheduler still holds them).
+TEST(Routine, TemporariesOfAYieldAreDestroyedOnce) {
+    static int alive = 0;
+    struct Tracked {
+        Tracked() { ++alive; }
+        Tracked(const Tracked&) { ++alive; }
+        Tracked(Tracked&&) noexcept { ++alive; }
+        ~Tracked() { --alive; }
+    };
+    {
+        Routine r = []() -> Routine { co_yield Until{[t = Tracked()] { return true; }}; }();
+        ASSERT_TRUE(r.MoveNext());
+        EXPECT_GE(alive, 1); // the condition held in Current() (and the yield's own temporary)
+        EXPECT_FALSE(r.MoveNext());
+    }
+    EXPECT_EQ(alive, 0);
+}

@@ -42,6 +42,15 @@ struct Probe : Behaviour {
 ENGINE_REGISTER_COMPONENT(Probe, "Probe");
 ENGINE_REGISTER_COMPONENT(Recorder, "Recorder");
 
+// Looks in its Awake for an object named WANTED.
+struct Seeker : Behaviour {
+    std::string wanted;
+    bool found = false;
+    void Awake() override { found = GameObject::Find(wanted) != nullptr; }
+    void Serialize(PrefabArchive& ar) override { ar.Field("wanted", wanted); }
+};
+ENGINE_REGISTER_COMPONENT(Seeker, "Seeker");
+
 const char* kPanel = R"({
   "name": "Panel", "layer": "UI", "tag": "Respawn",
   "transform": {"localPosition": [1, 2, 3], "localScale": [2, 2, 2]},
@@ -219,4 +228,20 @@ TEST(SceneLoad, FromFileReportsUnreadableFile) {
     EXPECT_TRUE(SceneManager::LoadSceneFromFile(path));
     EXPECT_EQ(SceneManager::GetActiveScene().name, "boot_scene");
     EXPECT_NE(GameObject::Find("BRoot"), nullptr);
+}
+
+TEST(SceneLoad, EveryRootExistsBeforeTheFirstAwake) {
+    TestEngine t;
+    SceneManager::RegisterScene("Pair", R"({"objects": [
+        {"name": "First", "components": [{"type": "Seeker", "wanted": "Second"}]},
+        {"name": "Second", "components": [{"type": "Seeker", "wanted": "First"}]}]})",
+                                "pair.json");
+    auto op = SceneManager::LoadSceneAsync("Pair");
+    t.Tick();
+    ASSERT_TRUE(op->isDone());
+    for (const char* name : {"First", "Second"}) {
+        auto* go = GameObject::Find(name);
+        ASSERT_NE(go, nullptr) << name;
+        EXPECT_TRUE(go->GetComponent<Seeker>()->found) << name;
+    }
 }

@@ -7,8 +7,6 @@
 #include "ormek/ui/TextGradientList.h"
 
 using namespace engine;
-using ormek::ColorGradient;
-using ormek::GradientColorKey;
 using ormek::TextGradient;
 using ormek::TextGradientList;
 
@@ -32,6 +30,11 @@ std::vector<UIVertex> Stream(const VertexHelper& vh) {
     std::vector<UIVertex> s;
     vh.GetUIVertexStream(s);
     return s;
+}
+
+void SetKeys(TextGradientList* fx, std::vector<GradientColorKey> keys) {
+    fx->gradientColor.SetKeys(std::move(keys), fx->gradientColor.alphaKeys);
+    fx->Touch();
 }
 
 Text* MakeText(TestEngine&, const std::string& s) {
@@ -79,25 +82,11 @@ TEST(TextGradient, ColoursTheTopAndBottomOfEveryCharacter) {
     EXPECT_EQ(text->mesh().vertices.size(), 8u);
 }
 
-TEST(ColorGradient, BlendsBetweenSortedKeys) {
-    ColorGradient g({{Color(0, 0, 1, 1), 1}, {Color(1, 0, 0, 1), 0}, {Color(0, 1, 0, 1), 0.5f}});
-    ASSERT_EQ(g.colorKeys().size(), 3u);
-    EXPECT_FLOAT_EQ(g.colorKeys()[1].time, 0.5f);
-    EXPECT_EQ(g.Evaluate(-1), Color(1, 0, 0, 1));
-    EXPECT_EQ(g.Evaluate(0.5f), Color(0, 1, 0, 1));
-    Color quarter = g.Evaluate(0.25f);
-    EXPECT_FLOAT_EQ(quarter.r, 0.5f);
-    EXPECT_FLOAT_EQ(quarter.g, 0.5f);
-    EXPECT_EQ(g.Evaluate(2), Color(0, 0, 1, 1));
-    EXPECT_EQ(ColorGradient().Evaluate(0.3f), Color::white());
-}
-
 TEST(TextGradientList, CutsEachQuadIntoOneBandPerKeyPair) {
     TestEngine t;
     auto* go = GameObject::Create("Label");
     auto* fx = go->AddComponent<TextGradientList>();
-    fx->gradientColor.SetKeys(
-        {{kRed.ToColor(), 0}, {kGreen.ToColor(), 0.5f}, {kBlue.ToColor(), 1}});
+    SetKeys(fx, {{kRed.ToColor(), 0}, {kGreen.ToColor(), 0.5f}, {kBlue.ToColor(), 1}});
 
     VertexHelper vertical = OneQuad();
     fx->ModifyMesh(vertical);
@@ -143,10 +132,10 @@ TEST(TextGradientList, CutsEachQuadIntoOneBandPerKeyPair) {
 TEST(TextGradientList, LaterCutsMeasureTheirTimeOverTheRestOfTheQuad) {
     TestEngine t;
     auto* fx = GameObject::Create("Label")->AddComponent<TextGradientList>();
-    fx->gradientColor.SetKeys({{kRed.ToColor(), 0},
-                               {kRed.ToColor(), 0.25f},
-                               {kRed.ToColor(), 0.5f},
-                               {kBlue.ToColor(), 1}});
+    SetKeys(fx, {{kRed.ToColor(), 0},
+                 {kRed.ToColor(), 0.25f},
+                 {kRed.ToColor(), 0.5f},
+                 {kBlue.ToColor(), 1}});
     VertexHelper vh = OneQuad();
     fx->ModifyMesh(vh);
     auto s = Stream(vh);
@@ -160,7 +149,7 @@ TEST(TextGradientList, MultipliesTheTextColourWhenAsked) {
     TestEngine t;
     auto* fx = GameObject::Create("Label")->AddComponent<TextGradientList>();
     fx->isMultiplyTextColor = true;
-    fx->gradientColor.SetKeys({{kRed.ToColor(), 0}, {Color::white(), 1}});
+    SetKeys(fx, {{kRed.ToColor(), 0}, {Color::white(), 1}});
     VertexHelper vh = OneQuad(Color32(128, 128, 128, 255));
     fx->ModifyMesh(vh);
     auto s = Stream(vh);
@@ -174,13 +163,10 @@ TEST(TextGradientList, ASingleKeyEmitsNothingAndTextMeshesAreCut) {
     TestEngine t;
     Text* text = MakeText(t, "AB");
     auto* fx = text->gameObject()->AddComponent<TextGradientList>();
-    fx->gradientColor.SetKeys(
-        {{kRed.ToColor(), 0}, {kGreen.ToColor(), 0.5f}, {kBlue.ToColor(), 1}});
-    fx->Touch();
+    SetKeys(fx, {{kRed.ToColor(), 0}, {kGreen.ToColor(), 0.5f}, {kBlue.ToColor(), 1}});
     EXPECT_EQ(text->mesh().vertices.size(), 24u);
     EXPECT_EQ(text->mesh().indices.size(), 24u);
 
-    fx->gradientColor.SetKeys({{kRed.ToColor(), 0}});
-    fx->Touch();
+    SetKeys(fx, {{kRed.ToColor(), 0}});
     EXPECT_TRUE(text->mesh().vertices.empty());
 }

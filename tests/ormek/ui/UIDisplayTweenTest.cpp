@@ -159,6 +159,18 @@ TEST(UIDisplayTween, AFirstAnimationRecordsThePanelsPlacementAsItsDefaults) {
     EXPECT_EQ(s.panel->gameObject()->GetComponents<ObjDefaultValue>().size(), 1u);
 }
 
+TEST(UIDisplayTween, AnInactivePanelKeepsTheDefaultsTakenBeforeItWakes) {
+    Stage s;
+    s.panel->gameObject()->SetActive(false);
+    UIDisplayTween::ShowScaleTween(s.panel, s.Done());
+    auto* defaults = s.panel->gameObject()->GetComponent<ObjDefaultValue>();
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_TRUE(defaults->recorded());
+    s.panel->gameObject()->SetActive(true); // wakes at scale 0.1
+    ExpectVec(defaults->defaultLocalScale, {1, 1, 1}, "kept");
+    ExpectVec(defaults->defaultLocalPos, kHome, "kept");
+}
+
 TEST(UIDisplayTween, DelayHoldsTheStartStateAndTheFadeRunsALittleLonger) {
     Stage s;
     UIDisplayTween::ShowScaleTween(s.panel, s.Done(), Ease::Linear, 0.2f);

@@ -40,9 +40,8 @@ const char* kPanel = R"({
      "components": [{"type": "Text", "text": "Hi"},
                     {"type": "TextGradient", "topColor": "#FF0000", "bottomColor": "#0000FF"},
                     {"type": "TextGradientList", "isVertical": false, "isMultiplyTextColor": true,
-                     "gradientColor": [{"color": "#FFFFFF", "time": 0},
-                                       {"color": "#000000", "time": 0.4},
-                                       {"color": "#FF0000", "time": 1}]}]},
+                     "gradientColor": {"colorKeys": [["#FFFFFF", 0], ["#000000", 0.4],
+                                                     ["#FF0000", 1]]}}]},
     {"name": "Ring", "transform": {"type": "RectTransform"},
      "components": [{"type": "CircleImage", "sprite": "f1", "fillPercent": 0.5, "fill": false,
                      "thickness": 12, "segements": 36}]}
@@ -83,9 +82,9 @@ void ExpectPanel(GameObject* panel, const std::vector<std::shared_ptr<Sprite>>& 
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isVertical);
     EXPECT_TRUE(list->isMultiplyTextColor);
-    ASSERT_EQ(list->gradientColor.colorKeys().size(), 3u);
-    EXPECT_FLOAT_EQ(list->gradientColor.colorKeys()[1].time, 0.4f);
-    EXPECT_EQ(list->gradientColor.colorKeys()[2].color, Color(1, 0, 0, 1));
+    ASSERT_EQ(list->gradientColor.colorKeys.size(), 3u);
+    EXPECT_FLOAT_EQ(list->gradientColor.colorKeys[1].time, 0.4f);
+    EXPECT_EQ(list->gradientColor.colorKeys[2].color, Color(1, 0, 0, 1));
 
     auto* ring = panel->transform()->Find("Ring")->gameObject()->GetComponent<CircleImage>();
     ASSERT_NE(ring, nullptr);

@@ -80,6 +80,26 @@ TEST_F(EventFixture, RemoveMatchesSameFunctionOrSameTargetAndMethod) {
     ASSERT_EQ(events->DataComp->m_events.at("e")->m_edlgs.size(), 1u);
 }
 
+// Listeners made from different lambdas are different listeners, even when each is the first
+// delegate made from its lambda; a copy of one is that same listener.
+TEST_F(EventFixture, RemoveTellsDelegatesOfDifferentLambdasApart) {
+    EventDelegate1 a([&] { log.push_back("a"); });
+    EventDelegate1 b([&] { log.push_back("b"); });
+    EventDelegate<int> typedA([&](int) { log.push_back("typedA"); });
+    EventDelegate<int> typedB([&](int) { log.push_back("typedB"); });
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(EventDelegate1(a) == a);
+    events->Add("e", a);
+    events->Add("e", b);
+    events->Add("e", typedA);
+    events->Add("e", typedB);
+    events->Remove("e", b);
+    events->Remove("e", typedB);
+    events->OnTrigger("e");
+    events->OnTrigger<int>("e", 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "typedA"}));
+}
+
 // Each dispatch works on a snapshot: a listener that removes itself still runs in that
 // dispatch, and one added during it runs from the next.
 TEST_F(EventFixture, DispatchUsesASnapshot) {
@@ -132,5 +152,24 @@ TEST_F(EventFixture, ListenerExceptionReachesTheCaller) {
     events->Add("e", EventDelegate1([] { throw std::runtime_error("listener failed"); }));
     events->Add("e", EventDelegate1([&] { log.push_back("never"); }));
     EXPECT_THROW(events->OnTrigger("e"), std::runtime_error);
+    EXPECT_TRUE(log.empty());
+}
+
+// Closing the module drops its data component with every entry: nothing is reached after it,
+// also when a listener closes the module in the middle of a dispatch.
+TEST_F(EventFixture, ClosingTheModuleDropsEveryEntry) {
+    events->Add("e", EventDelegate1([&] {
+                    log.push_back("closer");
+                    Manager_ManagerModel::Instance()->CloseModule<EventModule>();
+                }));
+    events->Add("e", EventDelegate1([&] { log.push_back("second"); }));
+    events->OnTrigger("e"); // the snapshot still reaches the second listener
+    EXPECT_EQ(log, (std::vector<std::string>{"closer", "second"}));
+    EXPECT_EQ(events->State, ModelBaseState::Close);
+    EXPECT_EQ(events->DataComp, nullptr);
+    log.clear();
+    events->OnTrigger("e");
+    events->Add("e", EventDelegate1([&] { log.push_back("after close"); }));
+    events->OnTrigger("e");
     EXPECT_TRUE(log.empty());
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <thread>
 // Shared helpers of the file tool tests: a scratch folder per test, file helpers, stepping
 // routines by hand, and a view of archives through libzip.
 #include <cstdlib>
@@ -62,6 +64,10 @@ inline RoutineRun RunToEnd(engine::Routine routine, int limit = 1000000) {
     while (routine.MoveNext()) {
         ++run.steps;
         if (std::holds_alternative<engine::EndOfFrame>(routine.Current())) ++run.endOfFrames;
+        // A next-frame yield waits on a worker (the archive being finished): give it real
+        // time, as frames would, so the step limit does not depend on the machine's load.
+        if (std::holds_alternative<std::monostate>(routine.Current()))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         if (run.steps >= limit) {
             ADD_FAILURE() << "routine did not end";
             break;

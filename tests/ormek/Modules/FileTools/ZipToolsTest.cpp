@@ -51,6 +51,9 @@ public:
                 ++run.endOfFrames;
                 ++frames;
             }
+            // Waiting on the worker that finishes an archive: real time, as frames would give.
+            if (std::holds_alternative<std::monostate>(routine.Current()))
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             if (run.steps > 1000000) {
                 ADD_FAILURE() << "routine did not end";
                 break;

@@ -33,6 +33,8 @@ TEST_F(ResourceFixture, FirstStartUnpacksBehindTheViewThenStarts) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->State, ModelBaseState::Loading);
     ASSERT_TRUE(RunUntilStarted(m));
+    t.RunFrames(2); // the unpack routine and the start routine have ended
+    EXPECT_EQ(view.use_count(), 2) << "the view is held by this test and the module only";
     EXPECT_EQ(backCalls, 1);
     EXPECT_EQ(view->State, ormek::ModelCompBaseState::Start);
 
@@ -370,4 +372,15 @@ TEST(Module_ResourceComp, WithoutTheResourceModuleEverythingIsEmpty) {
     EXPECT_FALSE(bare.LoadBundle("Data"));
     EXPECT_EQ(bare.CreateObj("Prefab", "Btn"), nullptr);
     EXPECT_TRUE(t.log().Contains(LogLevel::Error, "模块未加载 ResourceComp"));
+}
+
+TEST_F(ResourceFixture, ADependencyCycleInADamagedListIsReportedNotFollowed) {
+    auto* m = Ready();
+    auto& list = m->BundleResComp->ResourceInfo.AppResInfo;
+    ASSERT_TRUE(list.contains("common/shader.zyph"));
+    list["common/shader.zyph"].Dependencies = {"game/prefab.zyph"};
+    t.log().Clear();
+    EXPECT_TRUE(m->LoadAssetBundle("Game", "Prefab"));
+    EXPECT_TRUE(t.log().Contains(LogLevel::Error, "game/prefab.zyph"));
+    EXPECT_EQ(m->BundleResComp->Bundles["common"].size(), 2u);
 }
