@@ -29,7 +29,10 @@ SceneChedulerComp::ChangeRoutine(std::shared_ptr<SceneChedulerComp> self,
     if (self->Cheduler) self->Cheduler->StartLoadChanage();
     co_yield self->UnloadPhase(0.0f, 0.3f);
     bool activated = false;
-    co_yield self->EngineLoadPhase(SceneLoadComp->GetSceneName(), 0.3f, 0.7f, &activated);
+    // Arguments are made before the co_yield: temporaries inside a co_yield expression are
+    // not safe with this compiler (some are destroyed twice).
+    std::string sceneName = SceneLoadComp->GetSceneName();
+    co_yield self->EngineLoadPhase(sceneName, 0.3f, 0.7f, &activated);
     if (!activated) co_return;
     co_yield self->SetupPhase(SceneLoadComp, 0.7f, 1.0f);
     if (self->Cheduler) self->Cheduler->EndLoadChanage();

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
+#include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "tests/ormek/Modules/ViewManagerModule/ViewTestSupport.h"
 
 using ormek::CommonModule;
@@ -20,7 +21,10 @@ protected:
     CommonModule* Start() {
         StartResources();
         manager = StartViews();
-        auto* m = ormek::Manager_ManagerModel::Instance()->StartModule<CommonModule>();
+        auto* root = ormek::Manager_ManagerModel::Instance();
+        EXPECT_TRUE(RunUntilStarted(root->StartModule<ormek::LanguageModule>(
+            nullptr, {ormek::LanguageType::EN}))); // the labels speak the player's language
+        auto* m = root->StartModule<CommonModule>();
         EXPECT_TRUE(RunUntilStarted(m));
         return m;
     }
@@ -69,6 +73,29 @@ TEST_F(CommonDialogs, LoadsItsViewsOnTheHighLayerWithTheBoxAndBusyViewHidden) {
     EXPECT_TRUE(m->MessageBoxComp->ConfirmButt);
     EXPECT_TRUE(m->MessageBoxComp->CancelButt);
     EXPECT_EQ(t.log().Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST_F(CommonDialogs, TheLabelsFollowTheLanguage) {
+    auto* m = Start();
+    engine::GameObject* box = m->MessageBoxComp->UIGameobject.get();
+    engine::GameObject* busy = m->LoadingViewComp->UIGameobject.get();
+    auto label = [](engine::GameObject* view, const char* path) {
+        return view->transform()->Find(path)->GetComponent<engine::Text>()->text();
+    };
+    struct Case {
+        ormek::LanguageType language;
+        const char *title, *confirm, *cancel, *loading;
+    };
+    for (const Case& c :
+         std::vector<Case>{{ormek::LanguageType::EN, "Notice", "OK", "Cancel", "Loading…"},
+                           {ormek::LanguageType::RU, "Уведомление", "ОК", "Отмена", "Загрузка…"},
+                           {ormek::LanguageType::ZH, "提示", "确定", "取消", "加载中…"}}) {
+        ormek::LanguageModule::Instance()->ChanageLanguage(c.language);
+        EXPECT_EQ(label(box, "Panel/Header/Title"), c.title);
+        EXPECT_EQ(label(box, "Butts/ConfirmButt/Text"), c.confirm);
+        EXPECT_EQ(label(box, "Butts/CancelButt/Text"), c.cancel);
+        EXPECT_EQ(label(busy, "Panel/Label"), c.loading);
+    }
 }
 
 TEST_F(CommonDialogs, EachButtonHidesTheBoxAndCallsItsOwnCallbackOnce) {
@@ -174,7 +201,9 @@ TEST_F(CommonDialogs, AMissingTemplateKeepsTheModuleFromStarting) {
     viewtest::fs::remove(root + "/content/CommonModule/Prefab/MessageBox.prefab.json");
     StartResources();
     StartViews();
-    auto* m = ormek::Manager_ManagerModel::Instance()->StartModule<CommonModule>();
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    root->StartModule<ormek::LanguageModule>(nullptr, {ormek::LanguageType::EN});
+    auto* m = root->StartModule<CommonModule>();
     t.RunFrames(3);
     EXPECT_EQ(m->State, ormek::ModelBaseState::Loading);
     EXPECT_TRUE(t.log().Contains(engine::LogLevel::Error, "查找界面失败:MessageBox"));

@@ -52,6 +52,8 @@ TEST_F(ResLoadView, ShowsTheBootSceneViewWithTheTipWhileTheArchiveUnpacks) {
     EXPECT_EQ(view->languageType, LanguageType::HI);
     EXPECT_EQ(view->des->text(), ResLoadViewComp::Tip(LanguageType::HI));
     EXPECT_GE(view->slider->value(), 0.99f); // the bar has followed the unpacking
+    t.RunFrames(2);
+    EXPECT_EQ(view.use_count(), 2); // this test and the module: the unpacking let go of its own
     view->Hide();
     EXPECT_FALSE(bootView->activeSelf());
     EXPECT_TRUE(t.log().Contains(engine::LogLevel::Log, "ResLoadViewComp HIde"));
