@@ -50,14 +50,16 @@ void MessageBoxViewComp::CloseButtClick() {
     Hide();
 }
 
+// The callbacks run from copies: a callback that shows the box again replaces the stored ones
+// while it is still running.
 void MessageBoxViewComp::ConfirmButtClick() {
     Hide();
-    if (ConfirmFun) ConfirmFun();
+    if (auto confirm = ConfirmFun) confirm();
 }
 
 void MessageBoxViewComp::CancelButttClick() {
     Hide();
-    if (CancelFun) CancelFun();
+    if (auto cancel = CancelFun) cancel();
 }
 
 } // namespace ormek

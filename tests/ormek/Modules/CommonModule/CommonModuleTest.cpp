@@ -138,6 +138,35 @@ TEST_F(CommonDialogs, ShowingTheBoxAgainReplacesTextAndCallbacks) {
     EXPECT_TRUE(m->MessageBoxComp->ConfirmFun); // kept after use
 }
 
+// Set when the state captured by the running callback is destroyed, and what the callback saw
+// of it after showing the box again (globals: the closure itself may be gone by then).
+bool gCallbackStateGone = false;
+bool gGoneWhileRunning = false;
+struct CallbackState {
+    ~CallbackState() { gCallbackStateGone = true; }
+};
+
+TEST_F(CommonDialogs, ACallbackMayShowTheBoxAgain) {
+    auto* m = Start();
+    for (const char* button : {"Butts/ConfirmButt", "Butts/CancelButt"}) {
+        SCOPED_TRACE(button);
+        gCallbackStateGone = false;
+        gGoneWhileRunning = true;
+        std::function<void()> again = [m, state = std::make_shared<CallbackState>()] {
+            m->ShowBox("Still failing", [] {}, [] {}); // replaces this very callback
+            gGoneWhileRunning = gCallbackStateGone;
+        };
+        m->ShowBox("Download failed", again, again);
+        again = {};
+        PressBox(m, button);
+        EXPECT_FALSE(gGoneWhileRunning);
+        EXPECT_TRUE(gCallbackStateGone); // released once the call is over
+        EXPECT_EQ(m->MessageBoxComp->Message->text(), "Still failing");
+        EXPECT_TRUE(m->MessageBoxComp->UIGameobject->activeSelf());
+        PressBox(m, "CloseButt");
+    }
+}
+
 TEST_F(CommonDialogs, TheBoxComesOverTheBusyView) {
     auto* m = Start();
     m->ShowLoadingView();
