@@ -153,7 +153,8 @@ TEST_F(CommonDialogs, ACallbackMayShowTheBoxAgain) {
         gCallbackStateGone = false;
         gGoneWhileRunning = true;
         std::function<void()> again = [m, state = std::make_shared<CallbackState>()] {
-            m->ShowBox("Still failing", [] {}, [] {}); // replaces this very callback
+            m->ShowBox(
+                "Still failing", [] {}, [] {}); // replaces this very callback
             gGoneWhileRunning = gCallbackStateGone;
         };
         m->ShowBox("Download failed", again, again);
