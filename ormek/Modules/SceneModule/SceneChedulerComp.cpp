@@ -27,14 +27,18 @@ engine::Routine
 SceneChedulerComp::ChangeRoutine(std::shared_ptr<SceneChedulerComp> self,
                                  std::shared_ptr<ISceneLoadCompBase> SceneLoadComp) {
     if (self->Cheduler) self->Cheduler->StartLoadChanage();
-    co_yield self->UnloadPhase(0.0f, 0.3f);
+    // Each phase is made before its co_yield: temporaries inside a co_yield expression (the
+    // argument copies, the routine itself) are not safe with every compiler (some are
+    // destroyed twice).
+    engine::Routine unload = self->UnloadPhase(0.0f, 0.3f);
+    co_yield std::move(unload);
     bool activated = false;
-    // Arguments are made before the co_yield: temporaries inside a co_yield expression are
-    // not safe with this compiler (some are destroyed twice).
     std::string sceneName = SceneLoadComp->GetSceneName();
-    co_yield self->EngineLoadPhase(sceneName, 0.3f, 0.7f, &activated);
+    engine::Routine load = self->EngineLoadPhase(sceneName, 0.3f, 0.7f, &activated);
+    co_yield std::move(load);
     if (!activated) co_return;
-    co_yield self->SetupPhase(SceneLoadComp, 0.7f, 1.0f);
+    engine::Routine setup = self->SetupPhase(SceneLoadComp, 0.7f, 1.0f);
+    co_yield std::move(setup);
     if (self->Cheduler) self->Cheduler->EndLoadChanage();
 }
 
@@ -43,7 +47,8 @@ engine::Routine SceneChedulerComp::UnloadPhase(float start, float target) {
     // The tear-down runs as a task of its own, so its first step comes a frame later: a scene
     // whose Process still reads 1 from its set-up ends this phase at once.
     if (scene && MyModule) MyModule->StartCoroutine(scene->UnloadScene());
-    co_yield FollowScene(scene, start, target);
+    engine::Routine follow = FollowScene(scene, start, target);
+    co_yield std::move(follow);
 }
 
 engine::Routine SceneChedulerComp::EngineLoadPhase(std::string sceneName, float start, float target,
@@ -75,7 +80,8 @@ engine::Routine SceneChedulerComp::SetupPhase(std::shared_ptr<ISceneLoadCompBase
                                               float start, float target) {
     CurrSceneLoadComp = scene;
     if (scene && MyModule) MyModule->StartCoroutine(scene->LoadScene());
-    co_yield FollowScene(scene, start, target);
+    engine::Routine follow = FollowScene(scene, start, target);
+    co_yield std::move(follow);
 }
 
 engine::Routine SceneChedulerComp::FollowScene(std::shared_ptr<ISceneLoadCompBase> scene,
