@@ -31,8 +31,10 @@ int Crossings(const std::vector<glm::vec3>& points, glm::vec2 p) {
 } // namespace
 
 void CircleImage::Update() {
+    // A rectangle squeezed below zero width gives a negative bound; the ring then has no
+    // width rather than a negative one (and std::clamp would be handed bounds out of order).
     if (auto* rt = rectTransform())
-        thickness = std::clamp(thickness, 0.0f, rt->rect().width * 0.5f);
+        thickness = std::max(0.0f, std::min(thickness, rt->rect().width * 0.5f));
     RebuildIfChanged();
 }
 

@@ -131,6 +131,12 @@ TEST(CircleImage, ThicknessIsClampedToHalfTheWidthOnTheNextFrame) {
     s.circle->thickness = -4;
     s.t.Tick();
     EXPECT_FLOAT_EQ(s.circle->thickness, 0);
+
+    // A rectangle squeezed past zero width leaves no room for a ring at all.
+    s.circle->rectTransform()->SetSizeDelta({-20, 100});
+    s.circle->thickness = 5;
+    s.t.Tick();
+    EXPECT_FLOAT_EQ(s.circle->thickness, 0);
 }
 
 TEST(CircleImage, OnlyTheDrawnShapeTakesHits) {
