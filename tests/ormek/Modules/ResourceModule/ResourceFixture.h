@@ -3,33 +3,20 @@
 // own, with a packed archive built from a small content tree by the resource build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "engine/core/Application.h"
-#include "engine/testing/TestEngine.h"
 #include "ormek/AppConfig.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/ResourceModule/ILoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
-#include "tools/resbuild/ResBuild.h"
+#include "tests/ormek/ResourceStage.h"
 
 namespace restest {
 
 namespace fs = std::filesystem;
-
-inline std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using ormektest::Slurp;
+using ormektest::Write;
 
 // A view that records what the module asks of it.
 class RecordingView : public ormek::ModelCompBase<ormek::ResourceModule>,
@@ -59,22 +46,12 @@ public:
     }
 };
 
-class ResourceFixture : public ::testing::Test {
+class ResourceFixture : public ormektest::ResourceStage {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tuoluo-res-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        root = pattern;
-        engine::Application::SetPersistentDataPath(root + "/data");
-        engine::Application::SetStreamingAssetsPath(root + "/streaming");
-        fs::create_directories(root + "/data");
+        ResourceStage::SetUp();
+        if (HasFatalFailure()) return;
         WriteContent();
-    }
-    void TearDown() override {
-        engine::Application::SetPersistentDataPath("");
-        engine::Application::SetStreamingAssetsPath("");
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     void WriteContent() {
@@ -91,17 +68,6 @@ protected:
         Write(root + "/content/Common/Font/Title.txt", "title");
     }
 
-    // Packs content/ into streaming/Res.zip (and content-out/, the unpacked form).
-    void BuildArchive(const std::string& password = ormek::AppConfig::ResZipPassword()) {
-        resbuild::Options o;
-        o.contentDir = root + "/content";
-        o.outDir = root + "/content-out";
-        o.archivePath = root + "/streaming/Res.zip";
-        o.password = password;
-        o.appVersion = engine::Application::version();
-        std::string error;
-        ASSERT_TRUE(resbuild::Build(o, nullptr, &error)) << error;
-    }
     // The resource folder as an earlier start left it, with the given "ProVersion" text
     // (empty: a version file without it).
     void PresetFolder(const std::string& proVersion) {
@@ -118,9 +84,6 @@ protected:
             [this](ormek::ResourceModule*) { ++backCalls; },
             {std::shared_ptr<ormek::ILoadViewComp>(view)});
     }
-    bool RunUntilStarted(ormek::ResourceModule* m, double seconds = 10) {
-        return t.RunUntil([m] { return m->State == ormek::ModelBaseState::Start; }, seconds);
-    }
     // Start and wait for it, with the archive built first.
     ormek::ResourceModule* Ready() {
         BuildArchive();
@@ -128,15 +91,6 @@ protected:
         EXPECT_TRUE(RunUntilStarted(m));
         return m;
     }
-    size_t Count(const std::string& text) {
-        size_t n = 0;
-        for (auto& e : t.log().Entries())
-            if (e.text.find(text) != std::string::npos) ++n;
-        return n;
-    }
-
-    std::string root;
-    engine::TestEngine t;
     int backCalls = 0;
 };
 
