@@ -23,6 +23,7 @@
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlMeshCache.h"
+#include "engine/render/gl/GlVertexLayout.h"
 #include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GlView.h"
 #include "engine/render/gl/Shaders.h"
@@ -126,20 +127,7 @@ struct RenderSystem::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-        glGenVertexArrays(1, &particleVao);
-        glGenBuffers(1, &particleVbo);
-        glBindVertexArray(particleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-        const GLsizei stride = 9 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(5 * sizeof(float)));
-        glBindVertexArray(0);
+        gl::MakeColoredVertexArray(particleVao, particleVbo);
 
         const GLubyte* name = glGetString(GL_RENDERER);
         rendererName = name ? reinterpret_cast<const char*>(name) : "unknown";

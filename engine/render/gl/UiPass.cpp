@@ -1,4 +1,5 @@
 #include "engine/render/gl/UiPass.h"
+#include "engine/render/gl/GlVertexLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,7 @@ struct UiPass::Target {
 
 namespace {
 
-constexpr int kFloatsPerVertex = 9;
+constexpr int kFloatsPerVertex = kColoredVertexFloats;
 
 // The font file bytes of a font asset that ships one (read once per path).
 std::shared_ptr<const std::vector<uint8_t>> FontData(const Font& font) {
@@ -82,20 +83,7 @@ UiPass::~UiPass() {
 
 bool UiPass::Init(std::string* error) {
     if (!program_.Compile("ui", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(5 * sizeof(float)));
-    glBindVertexArray(0);
+    MakeColoredVertexArray(vao_, vbo_);
     return true;
 }
 
