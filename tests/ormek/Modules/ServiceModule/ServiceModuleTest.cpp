@@ -22,20 +22,11 @@ using engine::LogLevel;
 using testing::PacketHex;
 using testing::SocketPeer;
 
-std::string Steps(std::initializer_list<std::string> steps) {
-    std::string json = "[";
-    for (const auto& s : steps)
-        json += (json.size() > 1 ? "," : "") + s;
-    return json + "]";
-}
-std::string Send(const std::string& hex) {
-    return "[\"send\",\"" + hex + "\"]";
-}
-std::string Wait(size_t n) {
-    return "[\"wait\"," + std::to_string(n) + "]";
-}
-const std::string kEof = "[\"eof\"]";
-const std::string kClose = "[\"close\"]";
+using testing::kClose;
+using testing::kEof;
+using testing::Send;
+using testing::Steps;
+using testing::Wait;
 
 // Sockets answer in real time on their own thread while the frames run on the manual clock:
 // the waits below are bounded in real time and assert nothing about it.

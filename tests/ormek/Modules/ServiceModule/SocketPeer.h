@@ -2,6 +2,7 @@
 // Runs peers/socket_peer.py as a child process and reads what it prints. Every read is bounded,
 // and the destructor ends a peer that is still running.
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <sys/types.h>
 
@@ -36,5 +37,20 @@ private:
 // A DefMessage packet as lower-case hex, for peer steps.
 std::string PacketHex(unsigned mainId, unsigned subId, const std::string& payload,
                       unsigned check = 0x24);
+
+// The peer's script: a JSON array of steps.
+inline std::string Steps(std::initializer_list<std::string> steps) {
+    std::string json = "[";
+    for (const auto& s : steps)
+        json += (json.size() > 1 ? "," : "") + s;
+    return json + "]";
+}
+// Send these bytes (hex).
+inline std::string Send(const std::string& hex) { return "[\"send\",\"" + hex + "\"]"; }
+// Wait until N bytes have arrived.
+inline std::string Wait(size_t bytes) { return "[\"wait\"," + std::to_string(bytes) + "]"; }
+inline const std::string kEof = "[\"eof\"]";       // shut the sending side
+inline const std::string kClose = "[\"close\"]";   // close the connection
+inline const std::string kAccept = "[\"accept\"]"; // take the next connection
 
 } // namespace ormek::testing

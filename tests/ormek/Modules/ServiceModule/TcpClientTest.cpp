@@ -115,21 +115,12 @@ private:
     TcpClient client_; // last: its threads call the members above until it is gone
 };
 
-std::string Steps(std::initializer_list<std::string> steps) {
-    std::string json = "[";
-    for (const auto& s : steps)
-        json += (json.size() > 1 ? "," : "") + s;
-    return json + "]";
-}
-std::string Send(const std::string& hex) {
-    return "[\"send\",\"" + hex + "\"]";
-}
-std::string Wait(size_t bytes) {
-    return "[\"wait\"," + std::to_string(bytes) + "]";
-}
-const std::string kEof = "[\"eof\"]";
-const std::string kClose = "[\"close\"]";
-const std::string kAccept = "[\"accept\"]";
+using testing::kAccept;
+using testing::kClose;
+using testing::kEof;
+using testing::Send;
+using testing::Steps;
+using testing::Wait;
 const std::string kAb = "010002002409006162"; // "ab" with ids 1 and 2
 
 TEST(TcpClient, TwoPacketsInOneSegmentArriveInOrder) {
