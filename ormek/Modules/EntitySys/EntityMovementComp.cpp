@@ -27,6 +27,10 @@ glm::vec3 Direction(const glm::vec3& v) {
     return length > 1e-6f ? v / length : glm::vec3(0);
 }
 
+// The body's velocity comes from the simulation, where a resting or just-landed car carries a
+// little contact jitter; slower than this it has no direction worth testing against the ground.
+constexpr float kMinAwaySpeed = 0.25f;
+
 } // namespace
 
 void EntityMovementComp::Awake() {
@@ -165,7 +169,14 @@ GroundInfo EntityMovementComp::CheckForGround(float deltaTime, const glm::quat& 
         break;
     }
 
-    if (info.isGrounded &&
+    // The cross products are as long as the car is wide: the normal is kept as a direction, so
+    // the airborne test below means the same for every car size.
+    if (glm::length(info.normal) > 1e-6f)
+        info.normal = glm::normalize(info.normal);
+    else
+        info.normal = kUp;
+
+    if (info.isGrounded && glm::length(m_Velocity) > kMinAwaySpeed &&
         glm::dot(info.normal, Direction(m_Velocity)) > k_VelocityNormalAirborneDot)
         info.isGrounded = false;
     return info;

@@ -111,10 +111,9 @@ TEST_F(ActorFixture, DataIsHandedThroughToTheCallback) {
     auto* actors = StartActors();
     actors->RegisterActor(1, std::make_shared<RecordingFactory>(log));
     std::string seen;
-    actors->CreateActor<Soldier, std::string>(10001, "blue team",
-                                              [&](Soldier* s, std::string d) {
-                                                  if (s) seen = d;
-                                              });
+    actors->CreateActor<Soldier, std::string>(10001, "blue team", [&](Soldier* s, std::string d) {
+        if (s) seen = d;
+    });
     EXPECT_EQ(seen, "blue team");
 }
 
@@ -237,8 +236,8 @@ TEST_F(ActorFixture, StateMachineFollowsTheCurrentStatesTransitions) {
     EXPECT_FALSE(fsm->TransitionFSMState(Move::Lose)); // calm knows no "lose"
     EXPECT_TRUE(fsm->TransitionFSMState(Move::Spot));
     t.Tick();
-    EXPECT_EQ(log, (std::vector<std::string>{"calm.Entry", "calm.Exit", "angry.Entry",
-                                             "angry.Execute"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"calm.Entry", "calm.Exit", "angry.Entry", "angry.Execute"}));
     EXPECT_EQ(fsm->mCurrentStateID, Mood::Angry);
     fsm->RemoveFSMSate(Mood::Calm);
     EXPECT_FALSE(fsm->TransitionFSMState(Move::Lose)); // leads to a state no longer there
