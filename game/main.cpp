@@ -19,10 +19,6 @@ ENGINE_REGISTER_COMPONENT(main, "main");
 
 std::string main::Sample;
 
-bool main::IsSample(const std::string& name) {
-    return name == "actors";
-}
-
 namespace {
 
 // The actors sample: the actor and skill modules, then the sample's own module (in its own

@@ -20,6 +20,4 @@ public:
 
     // A framework sample to run instead of the game ("actors"); empty plays the game.
     static std::string Sample;
-    // The samples that StartServices knows.
-    static bool IsSample(const std::string& name);
 };
