@@ -3,17 +3,37 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/ActorModule/ActorModule.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 #include "ormek/Modules/SceneModule/SceneModule.h"
+#include "ormek/Modules/SkillModule/SkillModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 
 ENGINE_REGISTER_COMPONENT(main, "main");
+
+std::string main::Sample;
+
+namespace {
+
+// The actors sample: the actor and skill modules, then the sample's own module (in its own
+// library, started by name), which hides the boot loading view once it stands.
+void StartActorsSample() {
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    root->StartModule<ormek::ActorModule>();
+    root->StartModule<ormek::SkillModule>();
+    root->StartModuleForName("sample", "ActorSampleModule", [](ormek::ManagerContorBase<>*) {
+        if (auto* res = ormek::ResourceModule::InstanceOrNull(); res && res->LoadViewComp)
+            res->LoadViewComp->Hide();
+    });
+}
+
+} // namespace
 
 // Phase 1 starts, in this order, with their loads running side by side:
 //   FirebaseModule                            (no arguments)
@@ -44,6 +64,10 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
+    if (Sample == "actors") {
+        StartActorsSample();
+        return;
+    }
 }
 
 ormek::LanguageType main::GetLanguage() {

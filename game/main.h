@@ -2,6 +2,8 @@
 // The game's entry component, placed in the boot scene (content/App/Boot.scene.json). It
 // starts the modules in two phases: the platform services, the view manager and the resource
 // module first; the other services and the game module once the resources are ready.
+#include <string>
+
 #include "ormek/Main.h"
 #include "ormek/Modules/LanguageModule/LanguageType.h"
 
@@ -15,4 +17,7 @@ public:
 
     // Phase 2, in this order; no BackCalls.
     static void StartServices();
+
+    // A framework sample to run instead of the game ("actors"); empty plays the game.
+    static std::string Sample;
 };

@@ -15,6 +15,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "game/main.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int RunGame(const RunOptions& options, const char* argv0) {
     auto backend = engine::CreateBackend(backendOptions, &backendError);
     if (!backend) return Fatal("cannot open the game window: " + backendError);
 
+    main::Sample = options.sample;
     std::string boot = engine::Application::dataPath() + "/Boot.scene.json";
     if (!engine::SceneManager::LoadSceneFromFile(boot))
         return Fatal("cannot load the boot scene " + boot);

@@ -246,6 +246,24 @@ struct BundlePlan {
     std::vector<PendingAsset> assets;
 };
 
+// Parts of letters, digits, '_', '-' and '.' joined by single '/'; never "." or "..".
+bool ValidBundleName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
+    std::string part;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/') {
+            if (part.empty() || part == "." || part == "..") return false;
+            part.clear();
+            continue;
+        }
+        char c = name[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+        part += c;
+    }
+    return true;
+}
+
 bool PlanBundle(const fs::path& folder, const std::string& model, BundlePlan& plan,
                 std::string* error) {
     plan.folder = folder;
@@ -260,6 +278,15 @@ bool PlanBundle(const fs::path& folder, const std::string& model, BundlePlan& pl
         auto deps = m.is_object() ? m.find("dependencies") : m.end();
         if (!m.is_object() || (deps != m.end() && !deps->is_array()))
             return Fail(error, manifest.string() + ": expected {\"dependencies\": [...]}");
+        // A bundle addressed by a path ("Effects/5") cannot be named by its folder alone.
+        if (auto name = m.find("name"); name != m.end()) {
+            if (!name->is_string() || !ValidBundleName(name->get<std::string>()))
+                return Fail(error, manifest.string() +
+                                       ": \"name\" is a bundle name like \"Effects\" or "
+                                       "\"Effects/5\" (no empty, \".\" or \"..\" parts)");
+            plan.bundle = Lower(name->get<std::string>());
+            plan.id = BundleId(model, name->get<std::string>());
+        }
         if (deps != m.end())
             for (auto& d : *deps) {
                 if (!d.is_string() || d.get<std::string>().find('/') == std::string::npos)

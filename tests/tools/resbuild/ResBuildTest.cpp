@@ -179,6 +179,21 @@ TEST(ResBuild, ARebuildDropsBundlesWhoseFolderWentAway) {
         "game/sound.zyph"));
 }
 
+TEST(ResBuild, ManifestNameGivesABundleAPathName) {
+    Scratch s;
+    WriteSampleContent(s);
+    s.Write("content/Game/Effect5/_bundle.json", R"({"name": "Effects/5"})");
+    s.Write("content/Game/Effect5/5.prefab.json", R"({"name": "spark"})");
+    Result r;
+    std::string error;
+    ASSERT_TRUE(Build(SampleOptions(s), &r, &error)) << error;
+    auto bytes = Slurp(s / "out/game/effects/5.zyph");
+    auto bundle = engine::AssetBundle::LoadFromMemory(bytes, "game/effects/5.zyph");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->name(), "game/effects/5");
+    EXPECT_EQ(bundle->GetAllAssetNames(), std::vector<std::string>{"5"});
+}
+
 TEST(ResBuild, BadContentFailsTheBuildNamingTheFile) {
     struct Case {
         const char* label;
@@ -203,6 +218,8 @@ TEST(ResBuild, BadContentFailsTheBuildNamingTheFile) {
         {"duplicate", "Game/Prefab/Again/Btn.prefab.json", R"({"name": "Btn"})",
          "the Prefab 'Btn' is already in the bundle"},
         {"sidecar", "Game/Sound/ghost.wav.meta.json", "{}", "describes a file that does not exist"},
+        {"name", "Game/Other/_bundle.json", R"({"name": "Effects/../x"})",
+         "\"name\" is a bundle name"},
     };
     for (auto& c : cases) {
         Scratch s;
