@@ -78,11 +78,13 @@ struct CloudServer::Impl {
           accounts(*store, tokens, config), database(*store, tokens, feed),
           analytics(*store, tokens),
           requests(config.rate.requestsPerSecond, config.rate.requestBurst),
-          authAttempts(config.rate.authPerMinute / 60.0, config.rate.authBurst) {}
+          authAttempts(config.rate.authPerMinute / 60.0, config.rate.authBurst) {
+        store->WatchChanges([this](const std::string& root) { feed.Publish(root); });
+    }
 
     CloudConfig config;
+    ChangeFeed feed; // outlives the store, whose change listener publishes to it
     std::unique_ptr<CloudStore> store;
-    ChangeFeed feed;
     TokenService tokens;
     AccountsService accounts;
     DatabaseService database;

@@ -4,14 +4,19 @@
 #include "tools/cloud/CloudStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <libpq-fe.h>
 #include <mutex>
+#include <poll.h>
+#include <set>
+#include <thread>
 
 namespace cloud {
 namespace {
 
 const char* kSchema = R"(
+SET client_min_messages TO WARNING;
 SELECT pg_advisory_lock(74185);
 CREATE TABLE IF NOT EXISTS accounts (
     uid TEXT PRIMARY KEY,
@@ -188,8 +193,14 @@ public:
         }
     }
     ~PostgresCloudStore() override {
+        stopListening_ = true;
+        if (listener_.joinable()) listener_.join();
         for (PGconn* c : all_)
             PQfinish(c);
+    }
+
+    void WatchChanges(std::function<void(const std::string& root)> changed) override {
+        listener_ = std::thread([this, changed = std::move(changed)] { Listen(changed); });
     }
 
     bool CreateAccount(const Account& a) override {
@@ -311,6 +322,13 @@ public:
                         results.emplace_back(patch.node, std::move(after));
                     }
                 }
+                std::set<std::string> roots;
+                for (const auto& [node, value] : results)
+                    roots.insert(node.root);
+                // Delivered to the listeners on commit, and only then.
+                for (const auto& root : roots) {
+                    c.Exec("SELECT pg_notify('tuoluo_changes', $1)", {root});
+                }
                 c.Exec("COMMIT");
             } catch (...) {
                 try {
@@ -384,7 +402,42 @@ public:
     }
 
 private:
+    // Waits for change notices on a connection of its own; after a lost connection every root
+    // counts as changed, since notices sent meanwhile are gone.
+    void Listen(const std::function<void(const std::string&)>& changed) {
+        PGconn* conn = nullptr;
+        while (!stopListening_) {
+            if (!conn || PQstatus(conn) != CONNECTION_OK) {
+                if (conn) PQfinish(conn);
+                conn = PQconnectdb(url_.c_str());
+                PGresult* r = PQstatus(conn) == CONNECTION_OK
+                                  ? PQexec(conn, "LISTEN tuoluo_changes")
+                                  : nullptr;
+                bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+                if (!ok) {
+                    for (int i = 0; i < 10 && !stopListening_; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                    continue;
+                }
+                changed("users");
+                changed("ranking");
+            }
+            pollfd p{PQsocket(conn), POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            if (!PQconsumeInput(conn)) continue; // the status check above reconnects
+            while (PGnotify* n = PQnotifies(conn)) {
+                changed(n->extra);
+                PQfreemem(n);
+            }
+        }
+        if (conn) PQfinish(conn);
+    }
+
     std::string url_;
+    std::atomic<bool> stopListening_{false};
+    std::thread listener_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<PGconn*> free_;
