@@ -34,14 +34,17 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
     uid TEXT NOT NULL,
     expires_at BIGINT NOT NULL
 );
+-- Keys compare byte by byte whatever the database's locale, as on SQLite.
 CREATE TABLE IF NOT EXISTS nodes (
-    root TEXT NOT NULL,
-    key TEXT NOT NULL,
+    root TEXT COLLATE "C" NOT NULL,
+    key TEXT COLLATE "C" NOT NULL,
     body TEXT NOT NULL,
     kills BIGINT,
     PRIMARY KEY (root, key)
 );
-CREATE INDEX IF NOT EXISTS nodes_by_kills ON nodes (root, kills, key);
+-- NULLS FIRST so that both query orders (ascending with a missing count first, and its
+-- reverse) walk the index.
+CREATE INDEX IF NOT EXISTS nodes_by_kills ON nodes (root, kills NULLS FIRST, key);
 CREATE TABLE IF NOT EXISTS analytics_events (
     id BIGSERIAL PRIMARY KEY,
     received_at BIGINT NOT NULL,
@@ -363,7 +366,7 @@ public:
                                                                  size_t limit) override {
         return Use([&](Connection& c) {
             Result r = c.Exec("SELECT key, body FROM nodes WHERE root = $1 AND body <> 'null' "
-                              "ORDER BY key COLLATE \"C\" LIMIT $2",
+                              "ORDER BY key LIMIT $2",
                               {root, std::to_string(limit)});
             std::vector<std::pair<std::string, nlohmann::json>> rows;
             for (int i = 0; i < r.Rows(); ++i) {
