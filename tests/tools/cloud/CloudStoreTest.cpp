@@ -163,16 +163,32 @@ TEST_P(CloudStoreTest, QuotesAndSqlInValuesAndKeysAreStoredAsText) {
     EXPECT_EQ(store->ReadRoot("ranking", 10).size(), 1u);
 }
 
-TEST_P(CloudStoreTest, ConcurrentPatchesOfOneNodeLoseNoChild) {
+// Concurrent writers share commits; a refused patch among them must not take the others
+// down, nor be stored.
+TEST_P(CloudStoreTest, ConcurrentPatchesOfOneNodeLoseNoChildAndStoreNoRefusedOne) {
     constexpr int kThreads = 6, kWrites = 15;
+    auto noNegatives = [](const NodeKey&, const Json& value) -> std::string {
+        for (const auto& [k, v] : value.items()) {
+            if (v.is_number_integer() && v.get<int>() < 0) return "negative " + k;
+        }
+        return {};
+    };
     std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
+    std::atomic<int> failures{0}, refusals{0};
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int n = 0; n < kWrites; ++n) {
                 std::string child = "c" + std::to_string(t) + "_" + std::to_string(n);
-                if (!store->PatchNodes({Set("users", "shared", {{{child}, n}})}, Accept).empty()) {
+                if (!store->PatchNodes({Set("users", "shared", {{{child}, n}})}, noNegatives)
+                         .empty()) {
                     ++failures;
+                }
+                if (n % 3 == 0 &&
+                    !store
+                         ->PatchNodes({Set("users", "shared", {{{"bad" + child}, -1}})},
+                                      noNegatives)
+                         .empty()) {
+                    ++refusals;
                 }
             }
         });
@@ -180,7 +196,11 @@ TEST_P(CloudStoreTest, ConcurrentPatchesOfOneNodeLoseNoChild) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(store->ReadNode({"users", "shared"}).size(), size_t(kThreads * kWrites));
+    EXPECT_EQ(refusals, kThreads * 5);
+    Json node = store->ReadNode({"users", "shared"});
+    EXPECT_EQ(node.size(), size_t(kThreads * kWrites));
+    for (const auto& [k, v] : node.items())
+        EXPECT_EQ(k.rfind("bad", 0), std::string::npos);
 }
 
 TEST_P(CloudStoreTest, AnalyticsEventsAreAppendedAndEverythingSurvivesReopening) {
