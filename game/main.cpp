@@ -2,8 +2,10 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Settings.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/ActorModule/ActorModule.h"
+#include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
@@ -46,6 +48,7 @@ void StartActorsSample() {
 // Each is one StartModule line below, added when the module exists.
 void main::StartApp() {
     auto* root = ormek::Manager_ManagerModel::Instance();
+    root->StartModule<ormek::AdmobModule>({}, {AdmobUnitIds()});
     root->StartModule<ormek::ViewManagerModule>({}, {glm::vec2(1080, 1920)});
     root->StartModule<ormek::ResourceModule>(
         [](ormek::ResourceModule*) { StartServices(); },
@@ -68,6 +71,13 @@ void main::StartServices() {
         StartActorsSample();
         return;
     }
+}
+
+ormek::AdvUnitIds main::AdmobUnitIds() {
+    return {{ormek::AdvType::IntersitialAd, engine::Settings::Get("admob.interstitial-id")},
+            {ormek::AdvType::Video_RewardedAd, engine::Settings::Get("admob.rewarded-id")},
+            {ormek::AdvType::IntersitialAd_RewardedAd,
+             engine::Settings::Get("admob.rewarded-interstitial-id")}};
 }
 
 ormek::LanguageType main::GetLanguage() {
