@@ -3,6 +3,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Settings.h"
+#include "game/TuoluoModule.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/ActorModule/ActorModule.h"
 #include "ormek/Modules/AdmobModule/AdmobModule.h"
@@ -57,8 +58,7 @@ void main::StartApp() {
 }
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
-// and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last
-// once it exists.
+// and the timer module first in the frame dispatch. The game module comes last.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();
@@ -71,6 +71,7 @@ void main::StartServices() {
         StartActorsSample();
         return;
     }
+    root->StartModule<TuoluoModule>();
 }
 
 ormek::AdvUnitIds main::AdmobUnitIds() {
