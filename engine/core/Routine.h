@@ -11,6 +11,7 @@
 // Trap: a coroutine lambda reads its captures through the closure object, which a call like
 // `[&]() -> Routine {...}()` destroys at the end of the statement. Give a capturing lambda to
 // MakeRoutine, which keeps the closure alive as long as the routine.
+#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -25,16 +26,26 @@ namespace engine {
 class Routine;
 
 // Yield kinds. `co_yield nullptr` waits for the next frame.
-struct EndOfFrame {};           // after this frame's rendering
-struct WaitForFixedUpdate {};   // after the next physics step
-struct Seconds { float seconds; };          // scaled game time
-struct SecondsRealtime { float seconds; };  // unscaled real time
-struct Until { std::function<bool()> done; };       // checked once per frame
-struct While { std::function<bool()> keepWaiting; }; // checked once per frame
-struct Nested { std::shared_ptr<Routine> routine; }; // run to completion first
+struct EndOfFrame {};         // after this frame's rendering
+struct WaitForFixedUpdate {}; // after the next physics step
+struct Seconds {
+    float seconds;
+}; // scaled game time
+struct SecondsRealtime {
+    float seconds;
+}; // unscaled real time
+struct Until {
+    std::function<bool()> done;
+}; // checked once per frame
+struct While {
+    std::function<bool()> keepWaiting;
+}; // checked once per frame
+struct Nested {
+    std::shared_ptr<Routine> routine;
+}; // run to completion first
 
-using Yield = std::variant<std::monostate, EndOfFrame, WaitForFixedUpdate, Seconds,
-                           SecondsRealtime, Until, While, Nested, AsyncOperationPtr>;
+using Yield = std::variant<std::monostate, EndOfFrame, WaitForFixedUpdate, Seconds, SecondsRealtime,
+                           Until, While, Nested, AsyncOperationPtr>;
 
 class Routine {
 public:
@@ -55,16 +66,24 @@ public:
             return {};
         }
         template <class T>
-            requires std::is_constructible_v<Yield, T&&> &&
-                     (!std::is_same_v<std::decay_t<T>, Routine>)
-        std::suspend_always yield_value(T&& value) {
+        requires std::is_constructible_v<Yield, T&&> &&
+            (!std::is_same_v<std::decay_t<T>, Routine>)std::suspend_always yield_value(T&& value) {
             current = Yield(std::forward<T>(value));
             return {};
         }
         std::suspend_always yield_value(Routine&& nested);
+        // Anything that offers itself as an operation (a Task) is waited for as one.
+        template <class A>
+        requires requires(const A& awaitable) {
+            { awaitable.AsOperation() } -> std::convertible_to<AsyncOperationPtr>;
+        }
+        std::suspend_always yield_value(const A& awaitable) {
+            current = awaitable.AsOperation();
+            return {};
+        }
         template <class Op>
-            requires std::is_base_of_v<AsyncOperation, Op>
-        std::suspend_always yield_value(std::shared_ptr<Op> op) {
+        requires std::is_base_of_v<AsyncOperation, Op> std::suspend_always
+        yield_value(std::shared_ptr<Op> op) {
             current = AsyncOperationPtr(std::move(op));
             return {};
         }
@@ -110,7 +129,8 @@ inline std::suspend_always Routine::promise_type::yield_value(Routine&& nested) 
 // Runs a (capturing) lambda's routine while owning the lambda, step for step the same.
 template <class F> Routine MakeRoutine(F body) {
     Routine inner = body();
-    while (inner.MoveNext()) co_yield std::move(inner.Current());
+    while (inner.MoveNext())
+        co_yield std::move(inner.Current());
 }
 
 } // namespace engine
