@@ -8,12 +8,14 @@ namespace resbuild {
 // so registration from static initialisers would be dropped by the linker).
 bool GenerateTone(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GenerateAtlas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GeneratePrefab(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 
 namespace {
 std::map<std::string, Generator>& Table() {
     static std::map<std::string, Generator> table = {
         {"tone", GenerateTone},
         {"atlas", GenerateAtlas},
+        {"prefab", GeneratePrefab},
     };
     return table;
 }
