@@ -2,6 +2,7 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
+#include "game/TuoluoModule.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
@@ -34,8 +35,7 @@ void main::StartApp() {
 }
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
-// and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last
-// once it exists.
+// and the timer module first in the frame dispatch. The game module comes last.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();
@@ -44,6 +44,7 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
+    root->StartModule<TuoluoModule>();
 }
 
 ormek::LanguageType main::GetLanguage() {

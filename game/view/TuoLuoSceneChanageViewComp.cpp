@@ -1,0 +1,58 @@
+#include "game/view/TuoLuoSceneChanageViewComp.h"
+
+#include "engine/core/Debug.h"
+#include "game/TuoluoModule.h"
+#include "game/main.h"
+
+const char* TuoLuoSceneChanageViewComp::Tip(ormek::LanguageType language) {
+    using ormek::LanguageType;
+    switch (language) {
+    case LanguageType::ZH:
+        return "侧后方发起进攻,攻击爆发率更高!";
+    case LanguageType::HI:
+        return "हमले को पीछे की ओर से लॉन्च किया गया है, और हमले के फटने की दर अधिक है!";
+    case LanguageType::ID:
+        return "Serangan diluncurkan dari sisi belakang, dan tingkat ledakan serangan lebih "
+               "tinggi!";
+    case LanguageType::VI:
+        return "Đòn tấn công được tung ra từ phía sau và tỷ lệ bùng nổ cuộc tấn công cao hơn!";
+    case LanguageType::RU:
+        return "Атака начинается с тыльной стороны, и скорость атаки выше!";
+    default:
+        return "The attack is launched from the rear side, and the attack burst rate is higher!";
+    }
+}
+
+// The game brings its own "LoadingView" template (bar "Progress", tip "bg/Image/Text"): the
+// common dialogs' busy view has neither, so it cannot show a scene change's progress.
+void TuoLuoSceneChanageViewComp::Load(ormek::ModelBase* module, const ormek::Args&) {
+    Model_BaseViewComp<TuoluoModule>::Load(
+        module, {std::string("LoadingView"), ormek::UILevel::HightUI, ormek::UIOption::Create});
+    engine::GameObject* go = UIGameobject.get();
+    if (!go) return;
+    engine::Transform* bar = go->transform()->Find("Progress");
+    slider = bar ? bar->GetComponent<engine::Slider>() : nullptr;
+    engine::Transform* text = go->transform()->Find("bg/Image/Text");
+    des = text ? text->GetComponent<engine::Text>() : nullptr;
+    if (!slider || !des) engine::Debug::LogError("LoadingView has no Progress or bg/Image/Text");
+    Hide();
+    ormek::ModelCompBase<>::LoadEnd();
+}
+
+void TuoLuoSceneChanageViewComp::Show() {
+    languageType = main::GetLanguage();
+    if (auto* text = des.get()) text->SetText(Tip(languageType));
+    Model_BaseViewComp<TuoluoModule>::Show();
+}
+
+void TuoLuoSceneChanageViewComp::StartLoadChanage() {
+    Show();
+}
+
+void TuoLuoSceneChanageViewComp::UpdataProgress(float Progress) {
+    if (auto* bar = slider.get()) bar->SetValue(Progress);
+}
+
+void TuoLuoSceneChanageViewComp::EndLoadChanage() {
+    Hide();
+}
