@@ -2,8 +2,10 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Settings.h"
 #include "game/TuoluoModule.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
@@ -27,6 +29,7 @@ ENGINE_REGISTER_COMPONENT(main, "main");
 // Each is one StartModule line below, added when the module exists.
 void main::StartApp() {
     auto* root = ormek::Manager_ManagerModel::Instance();
+    root->StartModule<ormek::AdmobModule>({}, {AdmobUnitIds()});
     root->StartModule<ormek::ViewManagerModule>({}, {glm::vec2(1080, 1920)});
     root->StartModule<ormek::ResourceModule>(
         [](ormek::ResourceModule*) { StartServices(); },
@@ -45,6 +48,13 @@ void main::StartServices() {
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
     root->StartModule<TuoluoModule>();
+}
+
+ormek::AdvUnitIds main::AdmobUnitIds() {
+    return {{ormek::AdvType::IntersitialAd, engine::Settings::Get("admob.interstitial-id")},
+            {ormek::AdvType::Video_RewardedAd, engine::Settings::Get("admob.rewarded-id")},
+            {ormek::AdvType::IntersitialAd_RewardedAd,
+             engine::Settings::Get("admob.rewarded-interstitial-id")}};
 }
 
 ormek::LanguageType main::GetLanguage() {
