@@ -5,12 +5,16 @@
 #include <functional>
 
 #include "ormek/ModelCompBase.h"
+#include "ormek/Modules/AdmobModule/IAdv.h"
 
 class TuoluoModule;
 extern template class ormek::ModelCompBase<TuoluoModule>;
 
 class Tuoluo_AdvMgr_Comp : public ormek::ModelCompBase<TuoluoModule> {
 public:
+    // The advertising module; null while it is not running.
+    ormek::IAdv* adv = nullptr;
+
     void Load(ormek::ModelBase* module, const ormek::Args& args) override;
     void Start(const ormek::Args& args) override;
 

@@ -3,6 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
+#ifdef TUOLUO_HAS_CLOUD_MODULE
+#include "engine/core/Task.h"
+#include "ormek/Modules/FirebaseModule/FirebaseModule.h"
+#include "ormek/Modules/FirebaseModule/Firebase_Database_Comp.h"
+#endif
 
 using Json = nlohmann::ordered_json;
 
@@ -40,7 +45,51 @@ void CloudRecordWriter::Keep(const std::string& path, const std::string& childre
     slot = merged.dump();
 }
 
-// The cloud module is not part of this build yet: nothing can be sent, so updates wait.
+#ifdef TUOLUO_HAS_CLOUD_MODULE
+
+namespace {
+
+std::string FaultText(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+} // namespace
+
+// Sends when the cloud module runs and its dependency check came back available; the
+// completion logs, and a failed write goes back to the pending list on the main thread.
+bool CloudRecordWriter::Send(const std::string& path, const std::string& children) {
+    auto* cloud = ormek::FirebaseModule::InstanceOrNull();
+    if (!cloud || cloud->DependencyStatus() != firebase::DependencyStatus::Available ||
+        !cloud->Database_Comp)
+        return false;
+    firebase::database::FirebaseDatabase* database = cloud->Database_Comp->DefaultInstance();
+    Json parsed = Json::parse(children, nullptr, false);
+    if (!database || !parsed.is_object()) return false;
+    std::map<std::string, nlohmann::json> update;
+    for (auto& [key, value] : parsed.items())
+        update[key] = nlohmann::json::parse(value.dump());
+    std::weak_ptr<bool> alive = alive_;
+    database->GetReference(path).UpdateChildrenAsync(update).ContinueWithOnMainThread(
+        [this, alive, path, children](engine::Task<> task) {
+            if (task.IsFaulted())
+                engine::Debug::LogError("SaveUserData IsFaulted" + FaultText(task.Exception()));
+            engine::Debug::Log("SaveUserData IsCompleted");
+            if ((task.IsFaulted() || task.IsCanceled()) && alive.lock()) Keep(path, children);
+        });
+    return true;
+}
+
+#else
+
+// This build has no cloud module: nothing can be sent, so updates wait.
 bool CloudRecordWriter::Send(const std::string&, const std::string&) {
     return false;
 }
+
+#endif

@@ -4,6 +4,7 @@
 // service not ready, the write failed) is kept, merged with later updates of the same node,
 // and sent again by Retry, so play never waits on the network and nothing is dropped.
 #include <map>
+#include <memory>
 #include <string>
 
 class CloudRecordWriter {
@@ -21,4 +22,6 @@ private:
     bool Send(const std::string& path, const std::string& children);
     void Keep(const std::string& path, const std::string& children);
     std::map<std::string, std::string> pending_;
+    // Completions that arrive after this writer is gone find the token expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
