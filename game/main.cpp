@@ -2,6 +2,7 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Settings.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
@@ -11,7 +12,9 @@
 #include "ormek/Modules/SceneModule/SceneModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
+#include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
+#include "ormek/Modules/WebServiceModule/WebServiceModule.h"
 
 ENGINE_REGISTER_COMPONENT(main, "main");
 
@@ -34,8 +37,8 @@ void main::StartApp() {
 }
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
-// and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last
-// once it exists.
+// and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last,
+// in StartGame once it exists: after the version check when a resource server is set.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();
@@ -44,7 +47,27 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
+    if (!StartVersionCheck(&main::StartGame)) StartGame();
 }
+
+// With a resource server set (setting "update.url"), the version manager brings the
+// resources up to date before THEN runs, so the game module reads the updated bundles.
+bool main::StartVersionCheck(void (*then)()) {
+    std::string url = engine::Settings::Get("update.url");
+    if (url.empty()) return false;
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    if (root->Modules.find("WebServiceModule") == root->Modules.end())
+        root->StartModule<ormek::WebServiceModule>();
+    root->StartModule<ormek::VersionManagerModule>(
+        [then](ormek::VersionManagerModule* m) {
+            m->StartAppVersionCheck([then](bool) { then(); });
+        },
+        {url});
+    return true;
+}
+
+// The game module, once the resources are current.
+void main::StartGame() {}
 
 ormek::LanguageType main::GetLanguage() {
     using ormek::LanguageType;

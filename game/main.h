@@ -13,6 +13,12 @@ public:
     // none is stored): 14 HI, 15 ID, 20 ZH, 23 JA, 28 VI, 87 RU, any other EN.
     static ormek::LanguageType GetLanguage();
 
-    // Phase 2, in this order; no BackCalls.
+    // Phase 2, in this order; no BackCalls. Ends with StartGame, after the version check when
+    // a resource server is set.
     static void StartServices();
+    // Starts the version manager with the application check when the setting "update.url" is
+    // not empty, and runs THEN when the check is over; false (nothing started) otherwise.
+    static bool StartVersionCheck(void (*then)());
+    // The game module.
+    static void StartGame();
 };
