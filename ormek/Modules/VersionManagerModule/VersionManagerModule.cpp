@@ -48,9 +48,9 @@ std::string StagingFolder() {
     return AppConfig::AppAssetBundleTemp();
 }
 
-// The resource module's bundles follow the installed files: the lists are merged again and
-// the replaced bundles unloaded (what modules already took from them stays alive), so the
-// next load reads the new file.
+// The resource module follows the installed files: the lists are merged again, the replaced
+// bundles are unloaded and their cached assets forgotten, so the next load reads the new
+// file. What modules already took from them stays alive in their hands.
 void RefreshResources(const std::string& model, const std::vector<std::string>& installed) {
     auto* resources = ResourceModule::InstanceOrNull();
     if (!resources || !resources->BundleResComp) return;
@@ -58,11 +58,17 @@ void RefreshResources(const std::string& model, const std::vector<std::string>& 
         resources->LoadAppAssetInfo();
     else
         resources->LoadModuleAssetInfo(model);
+    auto& cached = resources->BundleResComp->Assets;
     for (const std::string& id : installed) {
         size_t slash = id.find('/');
         if (slash == std::string::npos) continue;
-        std::string rest = id.substr(slash + 1);
-        resources->UnloadBundle(id.substr(0, slash), rest.substr(0, rest.find('.')));
+        std::string owner = id.substr(0, slash), rest = id.substr(slash + 1);
+        std::string bundle = rest.substr(0, rest.find('.'));
+        resources->UnloadBundle(owner, bundle);
+        if (auto assets = cached.find(owner); assets != cached.end())
+            std::erase_if(assets->second, [&](const auto& entry) {
+                return entry.first == bundle || entry.first.rfind(bundle + "/", 0) == 0;
+            });
     }
 }
 
