@@ -110,6 +110,24 @@ TEST_F(VersionManager, AHigherResourceVersionWithNoChangedBundleKeepsTheVersionF
     EXPECT_EQ(Slurp(Folder() + "/VersionInfo.json"), before);
 }
 
+TEST_F(VersionManager, ABundleTheServerNoLongerListsStaysInstalledAndListed) {
+    StartServices();
+    auto v2 = ReleaseV2();
+    auto list = v2.assetInfo;
+    list["AppResInfo"].erase("scenemodule/prefab.zyph");
+    Write(Served("AssetInfo.json"), list.dump());
+    std::string before = Slurp(Folder() + "/scenemodule/prefab.zyph");
+    ASSERT_TRUE(server.Start(www));
+    auto outcome = Check(StartManager(server.Url()));
+    ASSERT_TRUE(Settle(outcome));
+    ASSERT_TRUE(outcome->completed) << BoxText();
+    EXPECT_TRUE(outcome->updated);
+    auto local = ReadJson(Folder() + "/AssetInfo.json")["AppResInfo"];
+    EXPECT_TRUE(local.contains("scenemodule/prefab.zyph"));
+    EXPECT_EQ(Slurp(Folder() + "/scenemodule/prefab.zyph"), before);
+    ExpectBundlesMatchTheirList(Folder());
+}
+
 TEST_F(VersionManager, AnApplicationTooOldForTheServerIsSentToTheDownloadPage) {
     ::setenv("TUOLUO_UPDATE_DOWNLOAD_PAGE", "https://tuoluo.invalid/download", 1);
     StartServices();
