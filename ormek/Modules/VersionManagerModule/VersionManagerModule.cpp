@@ -86,11 +86,11 @@ struct VersionManagerModule::Update {
 };
 
 void VersionManagerModule::Load(const Args& agr) {
-    const std::string* url = agr.empty() ? nullptr : std::any_cast<std::string>(&agr[0]);
-    if (!url || url->empty()) {
+    std::string url = agr.empty() ? std::string() : viewargs::Text(agr, 0);
+    if (url.empty()) {
         engine::Debug::LogError("VersionManagerModule 启动参数异常");
     } else {
-        ResServiceUrl = *url;
+        ResServiceUrl = url;
         // Paths are appended directly; an address given without its last "/" still works.
         if (ResServiceUrl.back() != '/') ResServiceUrl += '/';
     }

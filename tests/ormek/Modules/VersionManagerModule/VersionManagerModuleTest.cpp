@@ -279,6 +279,22 @@ TEST_F(VersionManager, WithoutStartArgumentsItLogsTheErrorAndTheChecksRefuseToRu
     EXPECT_FALSE(BoxShown());
 }
 
+TEST_F(VersionManager, AnAddressWithoutItsLastSlashStillNamesTheServersFolder) {
+    StartServices();
+    ReleaseV1();
+    ASSERT_TRUE(server.Start(www));
+    std::string bare = server.Url().substr(0, server.Url().size() - 1);
+    auto* m = ormek::Manager_ManagerModel::Instance()->StartModule<VersionManagerModule>(
+        nullptr, {bare.c_str()});
+    ASSERT_TRUE(RunUntilStarted(m));
+    EXPECT_EQ(m->ResServiceUrl, server.Url());
+    EXPECT_EQ(m->ServerUrl("game/notes.zyph"), server.Url() + "Android/game/notes.zyph");
+    auto outcome = Check(m);
+    ASSERT_TRUE(Settle(outcome));
+    EXPECT_TRUE(outcome->completed);
+    EXPECT_EQ(server.Log(), (std::vector<std::string>{"/Android/VersionInfo.json"}));
+}
+
 TEST_F(VersionManager, TheModuleCheckUpdatesOneModelsOwnList) {
     StartServices();
     ReleaseV2();
