@@ -352,7 +352,11 @@ void VersionManagerModule::Download(UpdatePtr update, const std::vector<ResBuile
 // file again.
 bool VersionManagerModule::Install(Update& update, DownloadTask& task) {
     auto entry = update.server.AppResInfo.find(task.Id);
-    if (entry == update.server.AppResInfo.end()) return false;
+    if (entry == update.server.AppResInfo.end()) {
+        engine::Debug::LogError("VersionManagerModule: " + task.Id +
+                                " is not in the server's list");
+        return false;
+    }
     std::string digest = versionfiles::Md5OfFile(task.FileName);
     if (!versionfiles::SameDigest(digest, entry->second.Md5)) {
         engine::Debug::LogError("VersionManagerModule: " + task.Url + " arrived with the MD5 " +
