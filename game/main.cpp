@@ -16,7 +16,9 @@
 #include "ormek/Modules/SkillModule/SkillModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
+#include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
+#include "ormek/Modules/WebServiceModule/WebServiceModule.h"
 
 ENGINE_REGISTER_COMPONENT(main, "main");
 
@@ -58,7 +60,8 @@ void main::StartApp() {
 }
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
-// and the timer module first in the frame dispatch. The game module comes last.
+// and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last,
+// in StartGame once it exists: after the version check when a resource server is set.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();
@@ -67,11 +70,7 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
-    if (Sample == "actors") {
-        StartActorsSample();
-        return;
-    }
-    root->StartModule<TuoluoModule>();
+    if (!StartVersionCheck(&main::StartGame)) StartGame();
 }
 
 ormek::AdvUnitIds main::AdmobUnitIds() {
@@ -79,6 +78,31 @@ ormek::AdvUnitIds main::AdmobUnitIds() {
             {ormek::AdvType::Video_RewardedAd, engine::Settings::Get("admob.rewarded-id")},
             {ormek::AdvType::IntersitialAd_RewardedAd,
              engine::Settings::Get("admob.rewarded-interstitial-id")}};
+}
+
+// With a resource server set (setting "update.url"), the version manager brings the
+// resources up to date before THEN runs, so the game module reads the updated bundles.
+bool main::StartVersionCheck(void (*then)()) {
+    std::string url = engine::Settings::Get("update.url");
+    if (url.empty()) return false;
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    if (root->Modules.find("WebServiceModule") == root->Modules.end())
+        root->StartModule<ormek::WebServiceModule>();
+    root->StartModule<ormek::VersionManagerModule>(
+        [then](ormek::VersionManagerModule* m) {
+            m->StartAppVersionCheck([then](bool) { then(); });
+        },
+        {url});
+    return true;
+}
+
+// The game module, once the resources are current.
+void main::StartGame() {
+    if (Sample == "actors") {
+        StartActorsSample();
+        return;
+    }
+    ormek::Manager_ManagerModel::Instance()->StartModule<TuoluoModule>();
 }
 
 ormek::LanguageType main::GetLanguage() {

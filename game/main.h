@@ -20,9 +20,15 @@ public:
     // "admob.interstitial-id", "admob.rewarded-id", "admob.rewarded-interstitial-id".
     static ormek::AdvUnitIds AdmobUnitIds();
 
-    // Phase 2, in this order; no BackCalls.
-    static void StartServices();
-
     // A framework sample to run instead of the game ("actors"); empty plays the game.
     static std::string Sample;
+
+    // Phase 2, in this order; no BackCalls. Ends with StartGame, after the version check when
+    // a resource server is set.
+    static void StartServices();
+    // Starts the version manager with the application check when the setting "update.url" is
+    // not empty, and runs THEN when the check is over; false (nothing started) otherwise.
+    static bool StartVersionCheck(void (*then)());
+    // The game module, or the sample asked for instead.
+    static void StartGame();
 };

@@ -2,19 +2,25 @@
 // boot scene that ships with the game.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
+#include "engine/net/WebRequestPump.h"
 #include "engine/testing/TestEngine.h"
 #include "game/main.h"
 #include "ormek/AppConfig.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
+#include "tests/engine/net/PeerProcess.h"
 
 using ormek::LanguageType;
 
@@ -147,4 +153,53 @@ TEST(main, EditorSettingsReachAppConfigAndTheEntryOutlivesSceneLoads) {
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "home");
     EXPECT_NE(engine::GameObject::Find("Main"), nullptr);
     EXPECT_NE(engine::GameObject::Find("Main")->GetComponent<main>(), nullptr);
+}
+
+// With a resource server in the settings, phase 2 also starts the web service and the version
+// manager, whose application check installs what the server adds before the game starts.
+TEST(main, AResourceServerInTheSettingsUpdatesTheResourcesAtStartUp) {
+    PrefsFolder data;
+    engine::Application::SetPersistentDataPath(data.path.string());
+    // The shipped release, plus a bundle the player does not have, with a higher version.
+    namespace fs = std::filesystem;
+    fs::path www = data.path / "www", android = www / "Android";
+    fs::create_directories(android / "extra");
+    fs::path built = std::string(TUOLUO_BINARY_DIR) + "/resbuild";
+    fs::copy(built, android, fs::copy_options::recursive);
+    auto list = nlohmann::json::parse(std::ifstream(built / "AssetInfo.json"));
+    auto extra = list["AppResInfo"]["scenemodule/prefab.zyph"];
+    extra["Id"] = "extra/copy.zyph";
+    extra["Model"] = "extra";
+    list["AppResInfo"]["extra/copy.zyph"] = extra;
+    std::ofstream(android / "AssetInfo.json") << list.dump();
+    fs::copy_file(built / "scenemodule/prefab.zyph", android / "extra/copy.zyph");
+    auto version = nlohmann::json::parse(std::ifstream(built / "VersionInfo.json"));
+    version["ResVersion"] = version["ResVersion"].get<int>() + 1;
+    std::ofstream(android / "VersionInfo.json") << version.dump();
+    engine::testing::PeerProcess server;
+    ASSERT_TRUE(engine::testing::StartFileServer(server, www.string()));
+    ::setenv("TUOLUO_UPDATE_URL", server.Url("/").c_str(), 1);
+
+    engine::TestEngine t;
+    ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
+                                                        "/data/Boot.scene.json"));
+    fs::path installed = data.path / "AppResources" / "VersionInfo.json";
+    auto updated = [&] {
+        std::ifstream in(installed);
+        if (!in) return false;
+        auto v = nlohmann::json::parse(in, nullptr, false);
+        return v.is_object() && v["ResVersion"] == version["ResVersion"];
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!updated() && std::chrono::steady_clock::now() < deadline) {
+        t.Tick();
+        engine::WebRequestPump::Wait(5);
+    }
+    ::unsetenv("TUOLUO_UPDATE_URL");
+    ASSERT_TRUE(updated());
+    auto names = RegistryNames();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 8, names.end()),
+              (std::vector<std::string>{"WebServiceModule", "VersionManagerModule"}));
+    EXPECT_TRUE(fs::exists(data.path / "AppResources" / "extra" / "copy.zyph"));
+    EXPECT_EQ(t.log().Count(engine::LogLevel::Warning), 0u);
 }

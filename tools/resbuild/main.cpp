@@ -1,7 +1,10 @@
 // tuoluo-resbuild: packs content/ into bundles, the asset list, the version file and Res.zip.
 //
 //   tuoluo-resbuild --content content --out build/resbuild [--archive
-//   build/StreamingAssets/Res.zip]
+//   build/StreamingAssets/Res.zip] [--release WWW [--platform Android]]
+//
+// --release also writes what a resource server serves for this content into WWW (see
+// Release.h).
 //
 // The archive password is the setting "archive.password" (settings file, or the environment
 // variable TUOLUO_ARCHIVE_PASSWORD); it never appears on the command line, where other users
@@ -13,6 +16,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
+#include "tools/resbuild/Release.h"
 #include "tools/resbuild/ResBuild.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +37,12 @@ int main(int argc, char** argv) {
         "Settings file with \"archive.password\" (default: <content>/App/settings.json)");
     app.add_option("--app-version", options.appVersion,
                    "Application version for \"ProVersion\" (default: this build's version)");
+    std::string release, platform = "Android";
+    app.add_option("--release", release,
+                   "Also write the resource server's files (version file, asset lists, bundles) "
+                   "into this folder, under <platform>/");
+    app.add_option("--platform", platform,
+                   "Platform folder of the release: IOS, Android (default) or Windows");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -53,8 +63,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tuoluo-resbuild: %s\n", error.c_str());
         return 1;
     }
-    std::printf("tuoluo-resbuild: %zu bundles into %s%s%s\n", result.bundles.size(),
+    if (!release.empty() && !resbuild::WriteRelease(result, release, platform, &error)) {
+        std::fprintf(stderr, "tuoluo-resbuild: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("tuoluo-resbuild: %zu bundles into %s%s%s%s%s\n", result.bundles.size(),
                 options.outDir.c_str(), options.archivePath.empty() ? "" : ", archive ",
-                options.archivePath.c_str());
+                options.archivePath.c_str(), release.empty() ? "" : ", release ",
+                release.empty() ? "" : (release + "/" + platform).c_str());
     return 0;
 }

@@ -91,6 +91,12 @@ public:
         return Fetch(self, std::move(task));
     }
 
+protected:
+    // The owner's word on a file that has arrived whole, before it counts as finished: false
+    // fails it like a broken transfer (TaskError, the queue halts, StartNextTask fetches it
+    // again). Every file is accepted here.
+    virtual bool AcceptFile(DownloadTaskGroup&, DownloadTask&) { return true; }
+
 private:
     // Ends a transfer whose routine was stopped, or whose queue went away, before it finished:
     // the request is aborted (its partial file goes with it) and a queue that still exists
@@ -132,6 +138,10 @@ private:
         if (request->succeeded()) {
             // The whole file as received: a file of the size its list gives ends at exactly 1.
             group->UpdateDownloadProgress(request->downloadedBytes());
+            if (!self->AcceptFile(*group, *task)) {
+                group->TaskError();
+                co_return;
+            }
             group->TaskCompleted();
             self->StartNextTask();
         } else {
