@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/JsonText.h"
 #include "ormek/data/DataSerialization.h"
 
 namespace ormek {
@@ -286,7 +287,18 @@ std::optional<JsonTools::Json> JsonTools::Parse(std::string_view jsonStr) {
     for (char c : jsonStr)
         blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     if (blank) return std::nullopt;
-    return Json::parse(jsonStr);
+    if (std::size_t at = engine::JsonNestingTooDeepAt(jsonStr)) {
+        throw JsonFormatError("JSON " + engine::JsonTextError(at, "").Position(jsonStr) +
+                              ": nesting deeper than " + std::to_string(engine::kMaxJsonDepth) +
+                              " levels");
+    }
+    try {
+        return Json::parse(jsonStr);
+    } catch (const nlohmann::json::parse_error&) {
+        throw;
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonFormatError("JSON: " + engine::JsonReason(e));
+    }
 }
 
 } // namespace ormek
