@@ -93,6 +93,7 @@ Json JsonTools::ToJson(const std::any& value, const DataType& type) {
     case DataKind::Boolean:
         return std::any_cast<bool>(value);
     case DataKind::Enum:
+        if (type.enumUnsigned) return std::uint64_t(type.toInteger(value));
         return type.toInteger(value);
     case DataKind::Vector2: {
         const auto& v = std::any_cast<const glm::vec2&>(value);
@@ -191,6 +192,16 @@ std::any JsonTools::FromJson(const Json& json, const DataType& type, const std::
             }
             throw JsonFormatError("JSON " + where + ": \"" + name + "\" is not a member of " +
                                   type.name);
+        }
+        if (type.enumUnsigned) {
+            // Members above the signed range keep their bits in the 64-bit value.
+            std::any number = ReadInteger<std::uint64_t>(json, type, where);
+            std::uint64_t value = std::any_cast<std::uint64_t>(number);
+            if (value > type.enumMax) {
+                throw JsonFormatError("JSON " + where + ": " + json.dump() +
+                                      " is outside the range of " + type.name);
+            }
+            return type.fromInteger(std::int64_t(value));
         }
         std::any number = ReadInteger<std::int64_t>(json, type, where);
         std::int64_t value = std::any_cast<std::int64_t>(number);
