@@ -1,6 +1,7 @@
 #pragma once
 // The application configuration: settings that the entry component copies in at start-up,
 // the archive settings, and the folders derived from the platform root.
+#include "ormek/data/EnumNames.h"
 #include <cstdint>
 #include <string>
 
@@ -8,6 +9,8 @@ namespace ormek {
 
 enum class AppResModel : int32_t { debug = 0, release = 1 };
 enum class AppPlatform : int32_t { IOS = 0, Android = 1, Windows = 2 };
+ORMEK_ENUM_NAMES(AppResModel, debug, release)
+ORMEK_ENUM_NAMES(AppPlatform, IOS, Android, Windows)
 
 class AppConfig {
 public:

@@ -26,6 +26,7 @@ class AudioSource;
 #include "ormek/Args.h"
 #include "ormek/IModule.h"
 #include "ormek/ModelCompBase.h"
+#include "ormek/data/EnumNames.h"
 
 namespace engine {
 class Asset;
@@ -43,6 +44,7 @@ class Module_ResourceComp;
 class CoroutineTask;
 
 enum class ModelBaseState : int32_t { Close = -1, Loading = 1, LoadEnd = 2, Start = 3 };
+ORMEK_ENUM_NAMES(ModelBaseState, Close, Loading, LoadEnd, Start)
 
 // Logs MODULENAME + " No Load " + COMPNAME: a forwarder found no such standard component.
 void LogMissingComp(const std::string& moduleName, const char* compName);

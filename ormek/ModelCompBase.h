@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "ormek/Args.h"
+#include "ormek/data/EnumNames.h"
 
 namespace ormek {
 
 enum class ModelCompBaseState : int32_t { Close = 0, Loading = 1, LoadEnd = 2, Start = 3 };
+ORMEK_ENUM_NAMES(ModelCompBaseState, Close, Loading, LoadEnd, Start)
 
 template <> class ModelCompBase<void> : public std::enable_shared_from_this<ModelCompBase<void>> {
 public:

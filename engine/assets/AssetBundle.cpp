@@ -6,6 +6,7 @@
 #include "engine/assets/AssetBundleFormat.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/SceneManager.h"
 
 namespace engine {
@@ -184,7 +185,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std:
     }
     nlohmann::json index;
     try {
-        index = nlohmann::json::parse(body.substr(0, h.indexSize));
+        index = ParseJsonText<nlohmann::json>(body.substr(0, h.indexSize));
     } catch (const std::exception& e) {
         Fail(error, origin, std::string("malformed index: ") + e.what());
         return nullptr;

@@ -11,6 +11,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteLibrary.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/core/JsonText.h"
 #include "engine/net/ImageDecoder.h"
 
 namespace engine {
@@ -89,7 +90,7 @@ LoadedAsset LoadTexture(const AssetSource& src, std::string* error) {
 LoadedAsset LoadSpriteLibrary(const AssetSource& src, std::string* error) {
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(src.bytes);
+        doc = ParseJsonText<nlohmann::json>(src.bytes);
     } catch (const std::exception& e) {
         *error = std::string("malformed JSON: ") + e.what();
         return {};
@@ -119,7 +120,7 @@ LoadedAsset LoadSpriteLibrary(const AssetSource& src, std::string* error) {
 LoadedAsset LoadFont(const AssetSource& src, std::string* error) {
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(src.bytes);
+        doc = ParseJsonText<nlohmann::json>(src.bytes);
     } catch (const std::exception& e) {
         *error = std::string("malformed JSON: ") + e.what();
         return {};

@@ -60,20 +60,28 @@ std::string HomeFolder() {
 
 // Creates every missing folder on the way to PATH with mode 0700 (the data folder holds
 // credentials, so nobody else gets to list it). Folders that already exist are left as they are.
-void EnsureFolder(PathState& s, const std::string& path) {
+bool MakePrivateFolders(const std::string& path, std::string& error) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     fs::path built;
     for (const auto& part : fs::path(path)) {
         built /= part;
         if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-            int err = errno;
-            if (s.reportedFailures.insert(path).second) {
-                Debug::LogError("Cannot create data folder " + path + ": " + std::strerror(err));
-            }
-            return;
+            error = std::strerror(errno);
+            return false;
         }
     }
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "not a folder";
+        return false;
+    }
+    return true;
+}
+
+void EnsureFolder(PathState& s, const std::string& path) {
+    std::string error;
+    if (!MakePrivateFolders(path, error) && s.reportedFailures.insert(path).second)
+        Debug::LogError("Cannot create data folder " + path + ": " + error);
 }
 
 // The folder holding the executable's folder: build/ for build/bin/tuoluo, <prefix> for
@@ -129,6 +137,13 @@ void Application::SetPersistentDataPath(const std::string& dir) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.persistentOverride = dir.empty() ? std::string() : Absolute(dir);
+}
+
+bool Application::CreatePrivateFolder(const std::string& dir, std::string* error) {
+    std::string why;
+    if (MakePrivateFolders(Absolute(dir), why)) return true;
+    if (error) *error = why;
+    return false;
 }
 
 std::string Application::streamingAssetsPath() {

@@ -18,6 +18,9 @@ public:
     static std::string persistentDataPath();
     // Replaces the folder above (the `--data-dir` option); an empty DIR restores the default.
     static void SetPersistentDataPath(const std::string& dir);
+    // Creates DIR and every missing folder on the way with mode 0700, as the default data
+    // folder is made (existing folders are left as they are); false with ERROR set on failure.
+    static bool CreatePrivateFolder(const std::string& dir, std::string* error = nullptr);
 
     // Read-only assets shipped with the build: build/StreamingAssets next to build/bin, or
     // <prefix>/share/<identifier>/StreamingAssets in an installed tree.

@@ -28,7 +28,8 @@ enum Statement : size_t { kSelect, kUpsert, kDelete, kDeleteAll };
 
 struct PrefsState {
     std::mutex mutex;
-    std::string folder; // empty: Application::persistentDataPath()
+    std::string folder;            // empty: Application::persistentDataPath()
+    bool reportedNotSaved = false; // the in-memory fallback is reported once per store path
     SqliteStore store{"Player preferences",
                       kSchema,
                       {"SELECT type, value FROM prefs WHERE key = ?1",
@@ -119,10 +120,21 @@ bool WriteLocked(PrefsState& s, size_t statement, std::string_view what, Bind&& 
         sqlite3_reset(stmt);
         return step;
     });
-    if (rc == SQLITE_DONE) return true;
-    Debug::LogError("Cannot " + std::string(what) + " in " + s.store.path() + ": " +
-                    s.store.LastError(rc));
-    return false;
+    if (rc != SQLITE_DONE) {
+        Debug::LogError("Cannot " + std::string(what) + " in " + s.store.path() + ": " +
+                        s.store.LastError(rc));
+        return false;
+    }
+    // The value is kept for this run, but it is not saved, and the caller is told so.
+    if (s.store.InMemory()) {
+        if (!s.reportedNotSaved) {
+            s.reportedNotSaved = true;
+            Debug::LogError("Player preferences are not saved: " + s.store.path() +
+                            " cannot be opened, so changes last until the game ends");
+        }
+        return false;
+    }
+    return true;
 }
 
 template <class BindValue>
@@ -213,6 +225,7 @@ void PlayerPrefs::SetFolder(const std::string& dir) {
     std::lock_guard lock(s.mutex);
     s.store.Close();
     s.folder = dir;
+    s.reportedNotSaved = false;
 }
 
 std::string PlayerPrefs::FilePath() {
@@ -225,6 +238,7 @@ void PlayerPrefs::Close() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.store.Close();
+    s.reportedNotSaved = false;
 }
 
 } // namespace engine

@@ -4,7 +4,8 @@
 // Each key holds one value of one type; reading it as another type gives the default. Every
 // write is on disk when the call returns, so a crash never loses a completed write nor leaves a
 // half-written one. The store lives in <folder>/prefs.sqlite, opened on first use; the folder is
-// Application::persistentDataPath() unless SetFolder chose another. Thread-safe.
+// Application::persistentDataPath() unless SetFolder chose another; the file is readable by its
+// owner only. Thread-safe.
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,9 @@ class PlayerPrefs {
 public:
     static constexpr const char* kFileName = "prefs.sqlite";
 
-    // Writes return true once the value is stored; on failure they log an error and return false.
+    // Writes return true once the value is on disk; on failure they log an error and return
+    // false. When the file cannot be opened the values are kept in memory for the run, and every
+    // write returns false (the first one logs why).
     static bool SetInt(std::string_view key, int value);
     static bool SetFloat(std::string_view key, float value);
     static bool SetString(std::string_view key, std::string_view value);

@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
 
@@ -39,7 +40,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {
     return it == r.byName.end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::Has(const std::string& name) { return Reg().byName.count(name) > 0; }
+bool ComponentRegistry::Has(const std::string& name) {
+    return Reg().byName.count(name) > 0;
+}
 
 const std::string* ComponentRegistry::NameOf(const Component& component) {
     auto& r = Reg();
@@ -51,8 +54,8 @@ const std::string* ComponentRegistry::NameOf(const Component& component) {
 
 void PrefabValue<glm::quat>::Read(const nlohmann::json& j, glm::quat& q, PrefabArchive&) {
     if (!j.is_array() || j.size() != 4) throw std::runtime_error("expected [x, y, z, w]");
-    q = glm::normalize(glm::quat(j[3].get<float>(), j[0].get<float>(), j[1].get<float>(),
-                                 j[2].get<float>()));
+    q = glm::normalize(
+        glm::quat(j[3].get<float>(), j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
 }
 void PrefabValue<glm::quat>::Write(nlohmann::json& j, const glm::quat& q, PrefabArchive&) {
     j = nlohmann::json::array({q.x, q.y, q.z, q.w});
@@ -61,7 +64,8 @@ void PrefabValue<glm::quat>::Write(nlohmann::json& j, const glm::quat& q, Prefab
 void PrefabValue<Color>::Read(const nlohmann::json& j, Color& c, PrefabArchive&) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
-        if (s.size() != 7 && s.size() != 9) throw std::runtime_error("expected #RRGGBB or #RRGGBBAA");
+        if (s.size() != 7 && s.size() != 9)
+            throw std::runtime_error("expected #RRGGBB or #RRGGBBAA");
         if (s[0] != '#') throw std::runtime_error("expected #RRGGBB or #RRGGBBAA");
         auto byte = [&](size_t at) {
             unsigned v = 0;
@@ -117,7 +121,8 @@ GameObject* ResolveWithin(GameObject* root, const std::string& path) {
     size_t start = 0;
     while (g && start < path.size()) {
         size_t slash = path.find('/', start);
-        std::string seg = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string seg =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         GameObject* next = nullptr;
         if (!seg.empty() && seg[0] == '#') {
             size_t idx = 0;
@@ -254,7 +259,22 @@ void WriteObjectRef(nlohmann::json& j, Object* target, PrefabArchive& ar) {
 
 struct PrefabBuilder {
     static std::unique_ptr<GameObject> Build(const nlohmann::json& node, PrefabContext& ctx,
-                                             const std::string& ptr) {
+                                             const std::string& ptr, int depth = 0) {
+        if (depth >= kMaxPrefabDepth)
+            throw PrefabError(ptr, "objects nested deeper than " + std::to_string(kMaxPrefabDepth) +
+                                       " levels");
+        try {
+            return BuildNode(node, ctx, ptr, depth);
+        } catch (const PrefabError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // A value of the wrong JSON type where the builder reads it directly.
+            throw PrefabError(ptr, std::string("bad value: ") + JsonReason(e));
+        }
+    }
+
+    static std::unique_ptr<GameObject> BuildNode(const nlohmann::json& node, PrefabContext& ctx,
+                                                 const std::string& ptr, int depth) {
         if (!node.is_object()) throw PrefabError(ptr, "expected an object");
         auto get = [&](const char* key, auto fallback) {
             using T = decltype(fallback);
@@ -273,11 +293,14 @@ struct PrefabBuilder {
         if (auto it = node.find("layer"); it != node.end()) {
             if (it->is_number_integer()) {
                 int l = it->get<int>();
-                if (l < 0 || l >= LayerMask::kCount) throw PrefabError(ptr + "/layer", "layer out of range");
+                if (l < 0 || l >= LayerMask::kCount)
+                    throw PrefabError(ptr + "/layer", "layer out of range");
                 go->layer = l;
             } else if (it->is_string()) {
                 int l = LayerMask::NameToLayer(it->get<std::string>());
-                if (l < 0) throw PrefabError(ptr + "/layer", "unknown layer '" + it->get<std::string>() + "'");
+                if (l < 0)
+                    throw PrefabError(ptr + "/layer",
+                                      "unknown layer '" + it->get<std::string>() + "'");
                 go->layer = l;
             } else {
                 throw PrefabError(ptr + "/layer", "expected a layer number or name");
@@ -286,7 +309,11 @@ struct PrefabBuilder {
         if (auto it = node.find("transform"); it != node.end()) {
             std::string tptr = ptr + "/transform";
             if (!it->is_object()) throw PrefabError(tptr, "expected an object");
-            std::string type = it->value("type", "Transform");
+            std::string type = "Transform";
+            if (auto t = it->find("type"); t != it->end()) {
+                if (!t->is_string()) throw PrefabError(tptr + "/type", "expected a type name");
+                type = t->get<std::string>();
+            }
             if (type != "Transform") {
                 auto c = ComponentRegistry::Create(type);
                 if (!c) throw PrefabError(tptr + "/type", "unknown component type '" + type + "'");
@@ -318,7 +345,8 @@ struct PrefabBuilder {
         if (auto it = node.find("children"); it != node.end()) {
             if (!it->is_array()) throw PrefabError(ptr + "/children", "expected an array");
             for (size_t i = 0; i < it->size(); ++i) {
-                auto child = Build((*it)[i], ctx, ptr + "/children/" + std::to_string(i));
+                auto child =
+                    Build((*it)[i], ctx, ptr + "/children/" + std::to_string(i), depth + 1);
                 child->parent_ = go.get();
                 go->children_.push_back(std::move(child));
             }
@@ -326,7 +354,11 @@ struct PrefabBuilder {
         return go;
     }
 
-    static nlohmann::json Write(const GameObject& go, PrefabContext& ctx, const std::string& ptr) {
+    static nlohmann::json Write(const GameObject& go, PrefabContext& ctx, const std::string& ptr,
+                                int depth = 0) {
+        if (depth >= kMaxPrefabDepth)
+            throw PrefabError(ptr, "objects nested deeper than " + std::to_string(kMaxPrefabDepth) +
+                                       " levels");
         nlohmann::json node = nlohmann::json::object();
         node["name"] = go.name;
         if (!go.activeSelf()) node["active"] = false;
@@ -360,7 +392,8 @@ struct PrefabBuilder {
         nlohmann::json children = nlohmann::json::array();
         for (auto& child : go.children()) {
             if (child->IsDestroyPending()) continue;
-            children.push_back(Write(*child, ctx, ptr + "/children/" + std::to_string(children.size())));
+            children.push_back(Write(
+                *child, ctx, ptr + "/children/" + std::to_string(children.size()), depth + 1));
         }
         if (!children.empty()) node["children"] = std::move(children);
         return node;
@@ -375,7 +408,8 @@ std::unique_ptr<GameObject> BuildGameObject(const nlohmann::json& node, PrefabCo
         // References resolve once the whole tree exists; a failure drops the whole tree.
         auto deferred = std::move(ctx.deferred);
         ctx.deferred.clear();
-        for (auto& fix : deferred) fix();
+        for (auto& fix : deferred)
+            fix();
         ctx.root = nullptr;
     }
     return go;
@@ -409,6 +443,13 @@ std::shared_ptr<Prefab> Prefab::FromText(std::string name, const std::string& te
     auto p = std::make_shared<Prefab>();
     p->name = std::move(name);
     p->origin = origin;
+    if (std::size_t at = JsonNestingTooDeepAt(text)) {
+        auto [line, col] = LineAndColumn(text, at);
+        if (error)
+            *error = origin + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
+                     ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return nullptr;
+    }
     try {
         p->data = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -416,6 +457,10 @@ std::shared_ptr<Prefab> Prefab::FromText(std::string name, const std::string& te
         if (error)
             *error = origin + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
                      ": malformed JSON (" + e.what() + ")";
+        return nullptr;
+    } catch (const std::exception& e) {
+        // Range errors (a number beyond a double) carry no position; the reason names the text.
+        if (error) *error = origin + ": malformed JSON (" + JsonReason(e) + ")";
         return nullptr;
     }
     return p;

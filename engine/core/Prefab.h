@@ -28,14 +28,18 @@ class Prefab : public Asset {
 public:
     static constexpr const char* kKind = "Prefab";
     const char* kind() const override { return kKind; }
-    nlohmann::json data;     // the root object node
-    std::string origin;      // file or bundle it came from, for messages
-    AssetResolver resolver;  // finds the assets it refers to
+    nlohmann::json data;    // the root object node
+    std::string origin;     // file or bundle it came from, for messages
+    AssetResolver resolver; // finds the assets it refers to
 
     // Parses TEXT; nullptr with ERROR set ("<origin>: <position>: <reason>") when malformed.
     static std::shared_ptr<Prefab> FromText(std::string name, const std::string& text,
                                             std::string origin, std::string* error);
 };
+
+// Deepest nesting of objects a prefab may hold; deeper trees are refused when read or written,
+// so building one never runs out of stack.
+inline constexpr int kMaxPrefabDepth = 100;
 
 // Where and why reading a prefab failed; `pointer` is a JSON pointer to the bad node.
 class PrefabError : public std::runtime_error {
@@ -61,8 +65,8 @@ public:
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 // Registers a component type for prefabs, at namespace scope in the type's .cpp file.
-#define ENGINE_REGISTER_COMPONENT(Type, Name)                                                  \
-    static const bool ENGINE_CONCAT(kRegisteredComponent_, __LINE__) =                         \
+#define ENGINE_REGISTER_COMPONENT(Type, Name)                                                      \
+    static const bool ENGINE_CONCAT(kRegisteredComponent_, __LINE__) =                             \
         ::engine::ComponentRegistry::Register<Type>(Name)
 
 // State shared while one tree is read or written: the root, deferred reference fix-ups, and
@@ -144,13 +148,15 @@ template <> struct PrefabValue<nlohmann::json> {
 template <int N> struct PrefabValue<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
     static void Read(const nlohmann::json& j, V& v, PrefabArchive&) {
-        if (!j.is_array() || j.size() != N) throw std::runtime_error("expected an array of " +
-                                                                     std::to_string(N));
-        for (int i = 0; i < N; ++i) v[i] = j.at(i).get<float>();
+        if (!j.is_array() || j.size() != N)
+            throw std::runtime_error("expected an array of " + std::to_string(N));
+        for (int i = 0; i < N; ++i)
+            v[i] = j.at(i).get<float>();
     }
     static void Write(nlohmann::json& j, const V& v, PrefabArchive&) {
         j = nlohmann::json::array();
-        for (int i = 0; i < N; ++i) j.push_back(v[i]);
+        for (int i = 0; i < N; ++i)
+            j.push_back(v[i]);
     }
 };
 template <> struct PrefabValue<glm::quat> {
@@ -168,7 +174,8 @@ template <class T> struct PrefabValue<std::vector<T>> {
         if (!j.is_array()) throw std::runtime_error("expected an array");
         v.clear();
         v.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) PrefabValue<T>::Read(j[i], v[i], ar);
+        for (size_t i = 0; i < j.size(); ++i)
+            PrefabValue<T>::Read(j[i], v[i], ar);
     }
     static void Write(nlohmann::json& j, const std::vector<T>& v, PrefabArchive& ar) {
         j = nlohmann::json::array();
@@ -181,9 +188,7 @@ template <class T> struct PrefabValue<std::vector<T>> {
 };
 
 namespace prefab_detail {
-template <class T, class = void> struct KindOf {
-    static constexpr const char* value = "";
-};
+template <class T, class = void> struct KindOf { static constexpr const char* value = ""; };
 template <class T> struct KindOf<T, std::void_t<decltype(T::kKind)>> {
     static constexpr const char* value = T::kKind;
 };
@@ -197,7 +202,8 @@ void WriteObjectRef(nlohmann::json& j, Object* target, PrefabArchive& ar);
 } // namespace prefab_detail
 
 // Assets by name: {"asset": "name"}.
-template <class T> struct PrefabValue<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+template <class T>
+struct PrefabValue<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static void Read(const nlohmann::json& j, std::shared_ptr<T>& v, PrefabArchive& ar) {
         auto a = prefab_detail::ReadAsset(j, prefab_detail::KindOf<T>::value, ar);
         v = std::dynamic_pointer_cast<T>(a);
@@ -229,8 +235,10 @@ template <class T> struct PrefabValue<Ref<T>> {
         T* t = v.get();
         Object* obj = nullptr;
         if (t) {
-            if constexpr (std::is_base_of_v<Object, T>) obj = t;
-            else obj = dynamic_cast<Object*>(t);
+            if constexpr (std::is_base_of_v<Object, T>)
+                obj = t;
+            else
+                obj = dynamic_cast<Object*>(t);
         }
         prefab_detail::WriteObjectRef(j, obj, ar);
     }
@@ -253,10 +261,9 @@ GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr,
                         bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
                         bool worldPositionStays = false);
-GameObject* Instantiate(const Prefab& prefab, const glm::vec3& position,
-                        const glm::quat& rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                        Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject* original, const glm::vec3& position,
                         const glm::quat& rotation, Transform* parent = nullptr);
 
 } // namespace engine
-

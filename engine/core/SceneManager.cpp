@@ -6,13 +6,16 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManagerState.h"
 
 namespace engine {
 
 namespace {
-SceneManagerState& State() { return Engine::Current().sceneManager(); }
+SceneManagerState& State() {
+    return Engine::Current().sceneManager();
+}
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -54,19 +57,23 @@ bool BuildScene(const std::string& text, const std::string& origin, const AssetR
         roots.clear();
         error = DescribePrefabError(origin, e);
         return false;
+    } catch (const std::exception& e) {
+        roots.clear();
+        error = origin + ": " + JsonReason(e);
+        return false;
     }
     return true;
 }
 
-void SceneManagerState::Activate(Engine& engine, const std::string& name,
-                                 const std::string& origin,
+void SceneManagerState::Activate(Engine& engine, const std::string& name, const std::string& origin,
                                  std::vector<std::unique_ptr<GameObject>> roots) {
     auto scene = std::make_unique<Scene>(name);
     scene->path = origin;
     engine.SwapActiveScene(std::move(scene));
     AttachSceneRoots(std::move(roots));
     auto callbacks = loadedCallbacks;
-    for (auto& [id, cb] : callbacks) cb(engine.activeScene());
+    for (auto& [id, cb] : callbacks)
+        cb(engine.activeScene());
 }
 
 void SceneManagerState::ProcessLoads(Engine& engine) {
@@ -77,7 +84,8 @@ void SceneManagerState::ProcessLoads(Engine& engine) {
         const Source* src = Find(p.name);
         if (!src) {
             p.op->failed = true;
-            p.op->error = "Scene '" + p.name + "' couldn't be loaded because it has not been added "
+            p.op->error = "Scene '" + p.name +
+                          "' couldn't be loaded because it has not been added "
                           "by any loaded bundle";
             continue;
         }
@@ -108,14 +116,18 @@ void SceneManagerState::ProcessLoads(Engine& engine) {
     load.op->Complete();
 }
 
-void SceneManager::RegisterScene(const std::string& name, std::string jsonText,
-                                 std::string origin, AssetResolver resolver) {
+void SceneManager::RegisterScene(const std::string& name, std::string jsonText, std::string origin,
+                                 AssetResolver resolver) {
     State().sources[name] = {std::move(jsonText), std::move(origin), std::move(resolver)};
 }
 
-void SceneManager::UnregisterScene(const std::string& name) { State().sources.erase(name); }
+void SceneManager::UnregisterScene(const std::string& name) {
+    State().sources.erase(name);
+}
 
-bool SceneManager::HasScene(const std::string& name) { return State().Find(name) != nullptr; }
+bool SceneManager::HasScene(const std::string& name) {
+    return State().Find(name) != nullptr;
+}
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<SceneLoadOperation>();
@@ -124,7 +136,9 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
     return op;
 }
 
-void SceneManager::LoadScene(const std::string& name) { LoadSceneAsync(name); }
+void SceneManager::LoadScene(const std::string& name) {
+    LoadSceneAsync(name);
+}
 
 bool SceneManager::LoadSceneFromFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -141,13 +155,16 @@ bool SceneManager::LoadSceneFromFile(const std::string& path) {
         return false;
     }
     std::string name = path;
-    if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name = name.substr(slash + 1);
     if (auto dot = name.find('.'); dot != std::string::npos) name = name.substr(0, dot);
     State().Activate(Engine::Current(), name, path, std::move(roots));
     return true;
 }
 
-Scene& SceneManager::GetActiveScene() { return Engine::Current().activeScene(); }
+Scene& SceneManager::GetActiveScene() {
+    return Engine::Current().activeScene();
+}
 
 int SceneManager::AddSceneLoaded(std::function<void(Scene&)> callback) {
     auto& s = State();
@@ -156,6 +173,8 @@ int SceneManager::AddSceneLoaded(std::function<void(Scene&)> callback) {
     return id;
 }
 
-void SceneManager::RemoveSceneLoaded(int id) { State().loadedCallbacks.erase(id); }
+void SceneManager::RemoveSceneLoaded(int id) {
+    State().loadedCallbacks.erase(id);
+}
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -24,28 +25,6 @@ SettingsState& State() {
     return *state;
 }
 
-// Line and column (both from 1) of the byte at OFFSET (from 1, as the parser counts).
-std::string Position(const std::string& text, size_t offset) {
-    size_t line = 1, column = 1;
-    size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The parser's own explanation without its exception id and position prefix.
-std::string ParseDetail(const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    size_t colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
 bool LoadLocked(SettingsState& s, const std::string& path) {
     s.loaded = true;
     std::ifstream in(path, std::ios::binary);
@@ -59,10 +38,11 @@ bool LoadLocked(SettingsState& s, const std::string& path) {
 
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Debug::LogError("Settings file " + path + " is malformed at " + Position(text, e.byte) +
-                        ": " + ParseDetail(e));
+        doc = ParseJsonText<nlohmann::json>(text);
+    } catch (const JsonTextError& e) {
+        const std::string at = e.Position(text);
+        Debug::LogError("Settings file " + path + " is malformed" +
+                        (at.empty() ? "" : " at " + at) + ": " + e.what());
         return false;
     }
     if (!doc.is_object()) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,16 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
         *damaged = true;
         return "not a regular file";
     }
+    // The store holds the player's data: nobody else reads it. SQLite gives its journal and
+    // write-ahead files the mode of the main file.
+    if (file != kMemory) {
+        if (!exists) {
+            int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) ::close(fd);
+        } else if ((st.st_mode & 077) != 0) {
+            ::chmod(file.c_str(), st.st_mode & 0700);
+        }
+    }
     int rc =
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, bool fileAtFault) {
@@ -170,6 +181,7 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
 }
 
 bool SqliteStore::Open() {
+    inMemory_ = false;
     bool damaged = false;
     std::string why = TryOpen(path_, &damaged);
     if (why.empty()) return true;
@@ -178,6 +190,7 @@ bool SqliteStore::Open() {
         why = TryOpen(path_, &damaged);
         if (why.empty()) return true;
     }
+    inMemory_ = true;
     Debug::LogError(what_ + " file " + path_ + " cannot be opened (" + why +
                     "); changes are kept in memory only until the next start");
     why = TryOpen(kMemory, &damaged);

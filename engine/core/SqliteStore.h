@@ -32,6 +32,9 @@ public:
     const std::string& path() const { return path_; }
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    // True when the file could not be opened and the store runs in memory: writes succeed but
+    // are gone at the next start.
+    bool InMemory() const { return db_ != nullptr && inMemory_; }
 
     // Opens the store when it is closed. False only when not even a store in memory could open.
     bool EnsureOpen();
@@ -63,8 +66,8 @@ private:
     static int CantOpenCode();
     // Opens path_; on damage sets it aside and tries once more; last resort is ":memory:".
     bool Open();
-    // Opens and checks one file; returns an empty string on success, else why it failed, with
-    // *damaged telling whether the file itself is at fault.
+    // Opens and checks one file (created readable by the owner only); returns an empty string on
+    // success, else why it failed, with *damaged telling whether the file itself is at fault.
     std::string TryOpen(const std::string& file, bool* damaged);
     void Recover(const std::string& reason);
     void SetAside(const std::string& reason);
@@ -74,6 +77,7 @@ private:
     std::vector<std::string> sql_;
     std::string path_;
     sqlite3* db_ = nullptr;
+    bool inMemory_ = false;
     std::vector<sqlite3_stmt*> statements_;
 };
 

@@ -35,9 +35,9 @@ int Fatal(const std::string& reason) {
 int RunGame(const RunOptions& options, const char* argv0) {
     engine::Application::Init(argv0);
     if (!options.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.dataDir, ec);
-        if (ec) return Fatal("cannot create the data folder " + options.dataDir + ": " + ec.message());
+        std::string error;
+        if (!engine::Application::CreatePrivateFolder(options.dataDir, &error))
+            return Fatal("cannot create the data folder " + options.dataDir + ": " + error);
         engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (!options.logFile.empty() && !engine::Debug::OpenLogFile(options.logFile))

@@ -108,6 +108,17 @@ std::any ParseEnum(std::string_view text, const DataType& type) {
     if (!trimmed.empty() && (std::isdigit(static_cast<unsigned char>(trimmed.front())) ||
                              trimmed.front() == '-' || trimmed.front() == '+')) {
         std::string_view digits = trimmed.front() == '+' ? trimmed.substr(1) : trimmed;
+        if (type.enumUnsigned && !digits.empty() && digits.front() != '-') {
+            // Members above the signed range keep their bits in the 64-bit value.
+            std::uint64_t number = 0;
+            auto [stop, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (error == std::errc() && stop == digits.data() + digits.size() &&
+                number <= type.enumMax) {
+                return type.fromInteger(std::int64_t(number));
+            }
+            throw DataFormatError("the text " + Quoted(text) + " is not a member of " + type.name);
+        }
         std::int64_t number = 0;
         auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error == std::errc() && stop == digits.data() + digits.size() &&
@@ -330,6 +341,7 @@ std::optional<std::string> DataSerialization::GetString(const std::any& value,
                 if (member.value == number) return member.name;
             }
         }
+        if (type.enumUnsigned) return IntegerText(std::uint64_t(number));
         return IntegerText(number);
     }
     case DataKind::Vector2:

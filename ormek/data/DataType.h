@@ -38,6 +38,7 @@
 
 #include "engine/core/Color.h"
 #include "ormek/data/Color32.h"
+#include "ormek/data/EnumNames.h"
 #include "ormek/data/OrderedMap.h"
 
 namespace ormek {
@@ -67,6 +68,9 @@ enum class DataKind : std::int32_t {
     Record = 21,
     Other = 22,
 };
+ORMEK_ENUM_NAMES(DataKind, Text, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float,
+                 Double, Boolean, Enum, Vector2, Vector3, Quaternion, Color, Color32, Map, List,
+                 Array, Record, Other)
 
 // The array kind: like a list, but its cell text keeps empty pieces and an empty cell gives
 // no array (an empty one).
@@ -77,12 +81,6 @@ template <class T> struct Array : std::vector<T> {
 };
 
 class DataType;
-
-struct EnumMember {
-    std::string name;
-    std::int64_t value;
-};
-using EnumNameTable = std::vector<EnumMember>;
 
 // One published member of a record. The object pointers point at the record.
 struct MemberInfo {
@@ -111,6 +109,8 @@ public:
     std::int64_t (*toInteger)(const std::any&) = nullptr;
     std::int64_t enumMin = 0;
     std::uint64_t enumMax = 0;
+    // Unsigned underlying type: toInteger and fromInteger carry its bits, read as unsigned.
+    bool enumUnsigned = false;
 
     // Containers and records: a new empty value.
     std::any (*make)() = nullptr;
@@ -279,6 +279,7 @@ template <class T> DataType Describe() {
         };
         type.enumMin = std::int64_t(std::numeric_limits<U>::min());
         type.enumMax = std::uint64_t(std::numeric_limits<U>::max());
+        type.enumUnsigned = std::is_unsigned_v<U>;
     } else if constexpr (std::is_same_v<T, glm::vec2>) {
         type.kind = DataKind::Vector2;
     } else if constexpr (std::is_same_v<T, glm::vec3>) {
@@ -322,9 +323,6 @@ template <class T> DataType Describe() {
     return type;
 }
 
-// The names of a comma-separated list ("A, B, C").
-std::vector<std::string> SplitEnumNames(std::string_view names);
-
 } // namespace detail
 
 // The kind description of T, built once per type.
@@ -333,26 +331,4 @@ template <class T> const DataType& TypeOf() {
     return type;
 }
 
-template <class E>
-EnumNameTable MakeEnumNameTable(std::string_view names, std::initializer_list<E> values) {
-    EnumNameTable table;
-    auto split = detail::SplitEnumNames(names);
-    std::size_t i = 0;
-    for (E value : values) {
-        if (i < split.size()) table.push_back({split[i], std::int64_t(value)});
-        ++i;
-    }
-    return table;
-}
-
 } // namespace ormek
-
-// Publishes the member names of an enumeration (use in the enumeration's namespace).
-#define ORMEK_ENUM_NAMES(E, ...)                                                                   \
-    inline const ::ormek::EnumNameTable& OrmekEnumNames(E) {                                       \
-        static const ::ormek::EnumNameTable table = [] {                                           \
-            using enum E;                                                                          \
-            return ::ormek::MakeEnumNameTable<E>(#__VA_ARGS__, {__VA_ARGS__});                     \
-        }();                                                                                       \
-        return table;                                                                              \
-    }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/JsonText.h"
 #include "ormek/data/DataSerialization.h"
 
 namespace ormek {
@@ -92,6 +93,7 @@ Json JsonTools::ToJson(const std::any& value, const DataType& type) {
     case DataKind::Boolean:
         return std::any_cast<bool>(value);
     case DataKind::Enum:
+        if (type.enumUnsigned) return std::uint64_t(type.toInteger(value));
         return type.toInteger(value);
     case DataKind::Vector2: {
         const auto& v = std::any_cast<const glm::vec2&>(value);
@@ -191,6 +193,16 @@ std::any JsonTools::FromJson(const Json& json, const DataType& type, const std::
             throw JsonFormatError("JSON " + where + ": \"" + name + "\" is not a member of " +
                                   type.name);
         }
+        if (type.enumUnsigned) {
+            // Members above the signed range keep their bits in the 64-bit value.
+            std::any number = ReadInteger<std::uint64_t>(json, type, where);
+            std::uint64_t value = std::any_cast<std::uint64_t>(number);
+            if (value > type.enumMax) {
+                throw JsonFormatError("JSON " + where + ": " + json.dump() +
+                                      " is outside the range of " + type.name);
+            }
+            return type.fromInteger(std::int64_t(value));
+        }
         std::any number = ReadInteger<std::int64_t>(json, type, where);
         std::int64_t value = std::any_cast<std::int64_t>(number);
         if (value < type.enumMin || (value > 0 && std::uint64_t(value) > type.enumMax)) {
@@ -286,7 +298,18 @@ std::optional<JsonTools::Json> JsonTools::Parse(std::string_view jsonStr) {
     for (char c : jsonStr)
         blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     if (blank) return std::nullopt;
-    return Json::parse(jsonStr);
+    if (std::size_t at = engine::JsonNestingTooDeepAt(jsonStr)) {
+        throw JsonFormatError("JSON " + engine::JsonTextError(at, "").Position(jsonStr) +
+                              ": nesting deeper than " + std::to_string(engine::kMaxJsonDepth) +
+                              " levels");
+    }
+    try {
+        return Json::parse(jsonStr);
+    } catch (const nlohmann::json::parse_error&) {
+        throw;
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonFormatError("JSON: " + engine::JsonReason(e));
+    }
 }
 
 } // namespace ormek

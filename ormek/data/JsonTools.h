@@ -6,8 +6,9 @@
 // Kinds in JSON: texts are strings, numbers are numbers, enumerations their number (a member
 // name is accepted when reading), vectors and quaternions {"x","y"[,"z"[,"w"]]}, colours
 // {"r","g","b","a"}, lists and arrays arrays, maps and records objects (map keys in their
-// cell text form). Malformed text throws nlohmann::json::parse_error; text that does not fit
-// the target type throws JsonFormatError naming the member.
+// cell text form). Malformed text throws nlohmann::json::parse_error; text nested deeper than
+// engine::kMaxJsonDepth, a number beyond a double, and text that does not fit the target type
+// throw JsonFormatError (naming the member where there is one).
 #include <any>
 #include <map>
 #include <optional>

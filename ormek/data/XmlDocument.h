@@ -1,5 +1,6 @@
 #pragma once
 // A parsed XML document, kept opaque so that the XML library stays out of public headers.
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,7 +20,11 @@ public:
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
 
-    // Parses document text; malformed text throws XmlError with the parser's reason.
+    // Deepest element nesting a parsed document may hold; deeper text is refused.
+    static constexpr std::size_t kMaxDepth = 256;
+
+    // Parses document text; malformed or too deeply nested text throws XmlError with the
+    // reason.
     static XmlDocument Parse(std::string_view text);
     // Parses a file; a missing file or malformed text throws XmlError.
     static XmlDocument Load(const std::string& path);

@@ -32,8 +32,30 @@ std::string NodeText(const pugi::xml_node& node) {
     return text;
 }
 
+// Bounds of the column store against the document's size (see BuildStore).
+constexpr std::size_t kXmlSlotsPerNode = 16;
+constexpr std::size_t kXmlFreeSlots = 1 << 16;
+
 bool IsElement(const pugi::xml_node& node, const char* name) {
     return node.type() == pugi::node_element && std::string_view(node.name()) == name;
+}
+
+// Every node of the tree, counted without recursion.
+std::size_t CountNodes(const pugi::xml_node& top) {
+    std::size_t count = 0;
+    pugi::xml_node current = top.first_child();
+    while (current) {
+        ++count;
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != top && !current.next_sibling())
+            current = current.parent();
+        if (current == top) break;
+        current = current.next_sibling();
+    }
+    return count;
 }
 
 void BuildStore(const pugi::xml_document& document, XmlColumnStore& store) {
@@ -43,6 +65,14 @@ void BuildStore(const pugi::xml_document& document, XmlColumnStore& store) {
     if (rows.empty()) return;
     const std::size_t n = rows.size();
     const std::vector<pugi::xml_node> header(rows[0].begin(), rows[0].end());
+    // The store keeps a slot per column for every row, so a wide header over many empty rows
+    // would demand far more memory than the text holds. A real table fills most of its cells.
+    const std::size_t slots = header.size() * n;
+    const std::size_t allowed = kXmlSlotsPerNode * CountNodes(document) + kXmlFreeSlots;
+    if (header.size() != 0 && (slots / header.size() != n || slots > allowed)) {
+        throw XmlError("the table declares " + std::to_string(header.size()) + " columns by " +
+                       std::to_string(n) + " rows, far more cells than the document holds");
+    }
     for (std::size_t i = 0; i < n; ++i) {
         if (!IsElement(rows[i], "Row")) continue;
         std::size_t j = 0;

@@ -11,6 +11,8 @@ namespace {
 // Unix permission bits for the external attributes, so that unpackers give sane modes.
 constexpr zip_uint32_t kFileAttributes = 0100644u << 16;
 constexpr zip_uint32_t kFolderAttributes = (040755u << 16) | 0x10u;
+// An archive of no entries: the end-of-central-directory record alone, every count zero.
+constexpr char kEmptyArchive[22] = {'P', 'K', 5, 6};
 } // namespace
 
 struct ZipOutputStream::Impl {
@@ -103,11 +105,19 @@ bool ZipOutputStream::PutFile(const std::string& name, const std::string& source
 bool ZipOutputStream::Finish() {
     if (!impl_->archive) return false;
     if (!Ok()) return false;
+    const bool empty = zip_get_num_entries(impl_->archive, 0) == 0;
     if (zip_close(impl_->archive) < 0) {
         impl_->FailArchive("cannot write archive " + impl_->path);
         zip_discard(impl_->archive);
     }
     impl_->archive = nullptr;
+    // libzip removes the file of an archive without entries; the output is still an archive.
+    if (Ok() && empty) {
+        std::ofstream out(impl_->path, std::ios::binary | std::ios::trunc);
+        out.write(kEmptyArchive, sizeof kEmptyArchive);
+        out.close();
+        if (!out) impl_->Fail("cannot write archive " + impl_->path);
+    }
     return Ok();
 }
 

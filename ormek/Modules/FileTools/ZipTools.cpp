@@ -7,6 +7,12 @@
 #include <system_error>
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <zip.h>
 
 #include "engine/core/Debug.h"
@@ -18,8 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Unpacking copies through a buffer of this size, so memory stays flat for any entry size.
-constexpr std::size_t kCopyBlock = 1024;
+// Unpacking copies through a buffer of this size, so memory stays flat for any entry size;
+// each block is one system call, so small blocks cost more than they save.
+constexpr std::size_t kCopyBlock = 256 * 1024;
 
 std::string Combine(const std::string& first, const std::string& second) {
     if (first.empty()) return second;
@@ -127,51 +134,125 @@ std::optional<fs::path> TargetInside(const fs::path& base, const std::string& re
     return target;
 }
 
+enum class Outcome { Done, Unsafe, Failed };
+
+// Makes the folders from base down to FOLDER. A component under base that is a symbolic link
+// or not a folder makes the entry unsafe: writing through it could land outside base.
+Outcome MakeFoldersInside(const fs::path& base, const fs::path& folder, std::string& why) {
+    fs::path current = base;
+    for (const auto& part : folder.lexically_relative(base)) {
+        if (part.empty() || part == ".") continue;
+        current /= part;
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT || (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST)) {
+                why = "cannot create folder " + current.string() + ": " + std::strerror(errno);
+                return Outcome::Failed;
+            }
+            if (::lstat(current.c_str(), &st) != 0) {
+                why = "cannot create folder " + current.string() + ": " + std::strerror(errno);
+                return Outcome::Failed;
+            }
+        }
+        if (S_ISLNK(st.st_mode)) {
+            why = current.string() + " is a symbolic link";
+            return Outcome::Unsafe;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            why = current.string() + " is not a folder";
+            return Outcome::Unsafe;
+        }
+    }
+    return Outcome::Done;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
 // Copies one entry to target through a file beside it, so that a failed entry (wrong password,
-// damaged data) leaves whatever was at target before. Returns the bytes written, or an error.
-bool CopyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target, zip_uint64_t& written,
-               std::string& error) {
+// damaged data) leaves whatever was at target before. Neither file is opened through a link.
+// The entry may not write more than its header declares, nor the archive more than BUDGET.
+Outcome CopyEntry(zip_t* archive, zip_uint64_t index, const fs::path& base, const fs::path& target,
+                  zip_uint64_t& budget, zip_uint64_t& written, std::string& error) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, index, 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        error = zip_strerror(archive);
+        return Outcome::Failed;
+    }
+    if (st.size > budget) {
+        error = "the archive unpacks to more than its limit of " + std::to_string(budget) +
+                " bytes left";
+        return Outcome::Failed;
+    }
+    if (Outcome made = MakeFoldersInside(base, target.parent_path(), error); made != Outcome::Done)
+        return made;
+    struct stat existing;
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+        error = target.string() + " is a symbolic link";
+        return Outcome::Unsafe;
+    }
     EntryPtr entry(zip_fopen_index(archive, index, 0));
     if (!entry) {
         error = zip_strerror(archive);
-        return false;
+        return Outcome::Failed;
     }
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
     fs::path temp = target;
     temp += ".unzipping";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot create " + target.string();
-        return false;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const bool link = errno == ELOOP;
+        error = (link ? temp.string() + " is a symbolic link"
+                      : "cannot create " + target.string() + ": " + std::strerror(errno));
+        return link ? Outcome::Unsafe : Outcome::Failed;
     }
-    char buffer[kCopyBlock];
+    std::vector<char> buffer(kCopyBlock);
     written = 0;
     for (;;) {
-        zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (got < 0) {
             error = zip_file_strerror(entry.get());
             break;
         }
         if (got == 0) break;
-        out.write(buffer, std::streamsize(got));
+        if (written + zip_uint64_t(got) > st.size) {
+            error = "the entry holds more than the " + std::to_string(st.size) +
+                    " bytes its header declares";
+            break;
+        }
+        if (!WriteAll(fd, buffer.data(), std::size_t(got))) {
+            error = "cannot write " + target.string() + ": " + std::strerror(errno);
+            break;
+        }
         written += zip_uint64_t(got);
     }
     entry.reset();
-    out.close();
-    if (error.empty() && !out) error = "cannot write " + target.string();
+    if (::close(fd) != 0 && error.empty()) error = "cannot write " + target.string();
+    std::error_code ec;
     if (error.empty()) {
         fs::rename(temp, target, ec);
         if (ec) error = "cannot write " + target.string() + ": " + ec.message();
     }
-    if (!error.empty()) fs::remove(temp, ec);
-    return error.empty();
+    if (!error.empty()) {
+        fs::remove(temp, ec);
+        return Outcome::Failed;
+    }
+    budget -= written;
+    return Outcome::Done;
 }
 
 // The unpacking steps over an opened source of `total` bytes.
 engine::Routine UnzipSource(SourcePtr source, zip_uint64_t total, std::string outputPath,
                             std::string password, ZipTools::ZipOpeProgress zipback,
-                            ZipTools::ZipOpeFinished finished) {
+                            ZipTools::ZipOpeFinished finished, ZipTools::UnzipLimits limits) {
     float progress = 0;
     std::error_code ec;
     fs::create_directories(outputPath, ec);
@@ -195,6 +276,7 @@ engine::Routine UnzipSource(SourcePtr source, zip_uint64_t total, std::string ou
         co_return;
     }
     const fs::path base = fs::absolute(outputPath).lexically_normal();
+    zip_uint64_t budget = limits.maxTotalBytes;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -211,17 +293,25 @@ engine::Routine UnzipSource(SourcePtr source, zip_uint64_t total, std::string ou
             engine::Debug::LogWarning("ZipTools: skipped entry outside the output folder: " + name);
             continue;
         }
+        std::string error;
         if (name.back() == '/') {
-            fs::create_directories(*target, ec);
-            if (ec) {
-                Fail(finished, "cannot create folder " + target->string() + ": " + ec.message());
+            Outcome made = MakeFoldersInside(base, *target, error);
+            if (made == Outcome::Unsafe) {
+                engine::Debug::LogWarning("ZipTools: skipped entry " + name + ": " + error);
+            } else if (made == Outcome::Failed) {
+                Fail(finished, error);
                 co_return;
             }
             continue;
         }
         zip_uint64_t written = 0;
-        std::string error;
-        if (!CopyEntry(archive.get(), zip_uint64_t(i), *target, written, error)) {
+        Outcome copied =
+            CopyEntry(archive.get(), zip_uint64_t(i), base, *target, budget, written, error);
+        if (copied == Outcome::Unsafe) {
+            engine::Debug::LogWarning("ZipTools: skipped entry " + name + ": " + error);
+            continue;
+        }
+        if (copied == Outcome::Failed) {
             Fail(finished, "cannot unpack " + name + ": " + error);
             co_return;
         }
@@ -339,7 +429,7 @@ engine::Routine ZipTools::ZipDirectory(std::string path, std::string parentRelPa
 
 engine::Routine ZipTools::UnzipFile(std::string filePathName, std::string outputPath,
                                     std::string password, ZipOpeProgress zipback,
-                                    ZipOpeFinished finished) {
+                                    ZipOpeFinished finished, UnzipLimits limits) {
     std::error_code ec;
     auto total = fs::file_size(filePathName, ec);
     if (ec || !fs::is_regular_file(filePathName, ec)) {
@@ -356,8 +446,9 @@ engine::Routine ZipTools::UnzipFile(std::string filePathName, std::string output
         co_return;
     }
     zip_error_fini(&error);
-    for (auto step = UnzipSource(std::move(source), total, std::move(outputPath),
-                                 std::move(password), std::move(zipback), std::move(finished));
+    for (auto step =
+             UnzipSource(std::move(source), total, std::move(outputPath), std::move(password),
+                         std::move(zipback), std::move(finished), limits);
          step.MoveNext();) {
         co_yield std::move(step.Current());
     }
@@ -365,7 +456,7 @@ engine::Routine ZipTools::UnzipFile(std::string filePathName, std::string output
 
 engine::Routine ZipTools::UnzipFile(std::vector<std::uint8_t> fileBytes, std::string outputPath,
                                     std::string password, ZipOpeProgress zipback,
-                                    ZipOpeFinished finished) {
+                                    ZipOpeFinished finished, UnzipLimits limits) {
     zip_error_t error;
     zip_error_init(&error);
     // The bytes live in this routine's frame for as long as the archive reads them.
@@ -377,8 +468,9 @@ engine::Routine ZipTools::UnzipFile(std::vector<std::uint8_t> fileBytes, std::st
         co_return;
     }
     zip_error_fini(&error);
-    for (auto step = UnzipSource(std::move(source), fileBytes.size(), std::move(outputPath),
-                                 std::move(password), std::move(zipback), std::move(finished));
+    for (auto step =
+             UnzipSource(std::move(source), fileBytes.size(), std::move(outputPath),
+                         std::move(password), std::move(zipback), std::move(finished), limits);
          step.MoveNext();) {
         co_yield std::move(step.Current());
     }
@@ -386,7 +478,8 @@ engine::Routine ZipTools::UnzipFile(std::vector<std::uint8_t> fileBytes, std::st
 
 engine::Routine ZipTools::UnzipFile(std::unique_ptr<std::istream> inputStream,
                                     std::string outputPath, std::string password,
-                                    ZipOpeProgress zipback, ZipOpeFinished finished) {
+                                    ZipOpeProgress zipback, ZipOpeFinished finished,
+                                    UnzipLimits limits) {
     if (!inputStream || !*inputStream) {
         Fail(finished, "cannot open archive: no readable stream");
         co_return;
@@ -411,8 +504,9 @@ engine::Routine ZipTools::UnzipFile(std::unique_ptr<std::istream> inputStream,
         co_return;
     }
     zip_error_fini(&error);
-    for (auto step = UnzipSource(std::move(source), zip_uint64_t(length), std::move(outputPath),
-                                 std::move(password), std::move(zipback), std::move(finished));
+    for (auto step =
+             UnzipSource(std::move(source), zip_uint64_t(length), std::move(outputPath),
+                         std::move(password), std::move(zipback), std::move(finished), limits);
          step.MoveNext();) {
         co_yield std::move(step.Current());
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The interface languages.
+#include "ormek/data/EnumNames.h"
 #include <cstdint>
 
 namespace ormek {
@@ -14,5 +15,6 @@ enum class LanguageType : int32_t {
     RU = 6,
     JA = 7
 };
+ORMEK_ENUM_NAMES(LanguageType, ZH, EN, ES, HI, ID, VI, RU, JA)
 
 } // namespace ormek

@@ -1,6 +1,7 @@
 #include "ormek/Modules/ServiceModule/ServiceModule.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/JsonText.h"
 #include "ormek/ModuleRegistry.h"
 #include "ormek/Module_CoroutineComp.h"
 #include "ormek/Module_TimerComp.h"
@@ -155,9 +156,10 @@ void ServiceModule::DealMessage(const std::shared_ptr<IMessage>& msg) {
     if (protoType == ProtoType::Json) {
         const auto& payload = msg->GetMsg();
         try {
-            value = nlohmann::json::parse(payload.begin(), payload.end());
+            value = engine::ParseJsonText<nlohmann::json>(
+                std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
             parsed = &value;
-        } catch (const nlohmann::json::exception& e) {
+        } catch (const engine::JsonTextError& e) {
             // A payload that is not JSON is the sender's fault; later messages still follow.
             engine::Debug::LogException(e.what());
         }

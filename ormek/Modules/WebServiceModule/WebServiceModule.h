@@ -27,10 +27,12 @@
 #include "engine/net/MultipartFormSection.h"
 #include "engine/net/WebRequest.h"
 #include "ormek/ManagerContorBase.h"
+#include "ormek/data/EnumNames.h"
 
 namespace ormek {
 
 enum class HttpMethod : int32_t { Get = 0, Post = 1 };
+ORMEK_ENUM_NAMES(HttpMethod, Get, Post)
 
 // A callback given reply data by key.
 using MsgRequestBack = std::function<void(const std::unordered_map<std::string, std::any>&)>;

@@ -149,5 +149,25 @@ TEST(Application, VersionComesFromTheBuild) {
     EXPECT_EQ(Application::platformName(), "Linux");
 }
 
+TEST(Application, CreatePrivateFolderMakesEveryMissingLevelOwnerOnly) {
+    test::ScratchFolder scratch;
+    const std::string made = scratch / "a/b/c";
+    std::filesystem::create_directories(scratch / "a");
+    std::filesystem::permissions(scratch / "a", std::filesystem::perms(0755));
+    std::string error;
+    ASSERT_TRUE(Application::CreatePrivateFolder(made, &error)) << error;
+    auto mode = [](const std::string& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(scratch / "a"), 0755u); // an existing folder is left as it is
+    EXPECT_EQ(mode(scratch / "a/b"), 0700u);
+    EXPECT_EQ(mode(made), 0700u);
+    test::WriteFileBytes(scratch / "file", "x");
+    EXPECT_FALSE(Application::CreatePrivateFolder(scratch / "file/sub", &error));
+    EXPECT_FALSE(error.empty());
+}
+
 } // namespace
 } // namespace engine

@@ -235,14 +235,39 @@ TEST_F(PlayerPrefsTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
     }
 }
 
-TEST_F(PlayerPrefsTest, UnusableFolderKeepsValuesForTheRun) {
+TEST_F(PlayerPrefsTest, UnusableFolderKeepsValuesForTheRunButNoWriteClaimsToBeSaved) {
     WriteFileBytes(folder / "file", "x");
     PlayerPrefs::SetFolder(folder / "file/sub"); // a folder under a regular file cannot exist
     LogCapture log;
-    EXPECT_TRUE(PlayerPrefs::SetInt("k", 3));
+    EXPECT_FALSE(PlayerPrefs::SetInt("k", 3));
+    EXPECT_FALSE(PlayerPrefs::SetString("s", "v"));
+    EXPECT_FALSE(PlayerPrefs::SetFloat("f", 1.5f));
+    EXPECT_FALSE(PlayerPrefs::DeleteKey("s"));
     EXPECT_EQ(PlayerPrefs::GetInt("k"), 3);
+    EXPECT_EQ(PlayerPrefs::GetFloat("f"), 1.5f);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be opened"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "kept in memory only"));
+    size_t notSaved = 0;
+    for (const auto& e : log.Entries())
+        notSaved += e.text.find("Player preferences are not saved") != std::string::npos;
+    EXPECT_EQ(notSaved, 1u);
+    // Back on a usable folder, writes are saved and say so again.
+    PlayerPrefs::SetFolder(folder.path());
+    EXPECT_TRUE(PlayerPrefs::SetInt("k", 4));
+}
+
+TEST_F(PlayerPrefsTest, TheStoreFileIsReadableByItsOwnerOnly) {
+    ASSERT_TRUE(PlayerPrefs::SetInt("k", 1));
+    auto mode = [](const std::string& path) {
+        return fs::status(path).permissions() & fs::perms::mask;
+    };
+    EXPECT_EQ(mode(StorePath()), fs::perms::owner_read | fs::perms::owner_write);
+    // A store left readable by others by an older build is closed to them on the next open.
+    PlayerPrefs::Close();
+    fs::permissions(StorePath(), fs::perms::others_read | fs::perms::group_read,
+                    fs::perm_options::add);
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
+    EXPECT_EQ(mode(StorePath()), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(PlayerPrefsTest, WritesFromSeveralThreadsAllLand) {
