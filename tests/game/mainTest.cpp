@@ -2,6 +2,8 @@
 // boot scene that ships with the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -197,9 +199,18 @@ TEST(main, AResourceServerInTheSettingsUpdatesTheResourcesAtStartUp) {
     }
     ::unsetenv("TUOLUO_UPDATE_URL");
     ASSERT_TRUE(updated());
+    // The game module starts once the update is in place.
+    auto hasGame = [] {
+        auto n = RegistryNames();
+        return std::find(n.begin(), n.end(), "TuoluoModule") != n.end();
+    };
+    ASSERT_TRUE(t.RunUntil(hasGame, 5));
     auto names = RegistryNames();
-    EXPECT_EQ(std::vector<std::string>(names.begin() + 8, names.end()),
-              (std::vector<std::string>{"WebServiceModule", "VersionManagerModule"}));
+    auto services = std::find(names.begin(), names.end(), "CommonModule");
+    ASSERT_NE(services, names.end());
+    EXPECT_EQ(std::vector<std::string>(services + 1, names.end()),
+              (std::vector<std::string>{"WebServiceModule", "VersionManagerModule",
+                                        "TuoluoModule"}));
     EXPECT_TRUE(fs::exists(data.path / "AppResources" / "extra" / "copy.zyph"));
     EXPECT_EQ(t.log().Count(engine::LogLevel::Warning), 0u);
 }
