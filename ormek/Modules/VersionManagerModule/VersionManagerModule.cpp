@@ -223,7 +223,7 @@ void VersionManagerModule::Decide(const VersionMap& local, const VersionMap& ser
                                   AppModuleAssetInfo localAssets, CompleteBack Complete) {
     using versionfiles::Member;
     if (Member(local, "ProVersion") < Member(server, "ProVersion")) {
-        Report(VersionCheckErrorType::AppVersionTooLow, [] { engine::OpenURL(DownloadPage()); });
+        ReportAppTooOld();
         return;
     }
     if (Member(local, "ResVersion") >= Member(server, "ResVersion")) {
@@ -258,6 +258,16 @@ void VersionManagerModule::Decide(const VersionMap& local, const VersionMap& ser
             if (auto m = self.lock())
                 m->Report(VersionCheckErrorType::CannotAccessResService, retry);
         });
+}
+
+// The application cannot go on with these resources: the box stays, so that after opening
+// the download page the player still has the way out.
+void VersionManagerModule::ReportAppTooOld() {
+    auto self = Weak();
+    Report(VersionCheckErrorType::AppVersionTooLow, [self] {
+        engine::OpenURL(DownloadPage());
+        if (auto m = self.lock()) m->ReportAppTooOld();
+    });
 }
 
 // --- the module check -------------------------------------------------------------------

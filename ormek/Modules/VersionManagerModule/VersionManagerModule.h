@@ -79,6 +79,7 @@ private:
     std::weak_ptr<VersionManagerModule> Weak();
     void ContrastServerVersion(std::optional<VersionMap> local, AppModuleAssetInfo localAssets,
                                CompleteBack Complete);
+    void ReportAppTooOld();
     void Decide(const VersionMap& local, const VersionMap& server, AppModuleAssetInfo localAssets,
                 CompleteBack Complete);
     void Download(UpdatePtr update, const std::vector<ResBuileInfo>& changed);

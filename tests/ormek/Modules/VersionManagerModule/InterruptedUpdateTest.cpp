@@ -101,7 +101,10 @@ TEST_F(InterruptedUpdate, AnUpdateKilledInTheMiddleCompletesOnTheNextStart) {
     CopyShippedContent(content);
     Write(content + "/LanguageModule/Data/Release.txt", "release two");
     Write(content + "/Game/Extra/Added.txt", "added in two");
-    Write(content + "/VersionInfo.json", R"({"ResVersion": 2})");
+    auto shipped = nlohmann::json::parse(Slurp(content + "/VersionInfo.json"));
+    int oldVersion = shipped["ResVersion"].get<int>();
+    shipped["ResVersion"] = oldVersion + 1;
+    Write(content + "/VersionInfo.json", shipped.dump());
     auto v2 = Release(content, root + "/out", www);
     const std::string added = "/Android/game/extra.zyph";
     const std::string changed = "/Android/languagemodule/data.zyph";
@@ -126,7 +129,7 @@ TEST_F(InterruptedUpdate, AnUpdateKilledInTheMiddleCompletesOnTheNextStart) {
     EXPECT_EQ(cut["game/extra.zyph"]["Md5"], v2.assetInfo["AppResInfo"]["game/extra.zyph"]["Md5"]);
     EXPECT_NE(cut["languagemodule/data.zyph"]["Md5"],
               v2.assetInfo["AppResInfo"]["languagemodule/data.zyph"]["Md5"]);
-    EXPECT_EQ(TryJson(data + "/AppResources/VersionInfo.json")["ResVersion"], 1);
+    EXPECT_EQ(TryJson(data + "/AppResources/VersionInfo.json")["ResVersion"], oldVersion);
     ExpectBundlesMatchTheirList(data + "/AppResources");
 
     server.Release(changed);
@@ -134,7 +137,7 @@ TEST_F(InterruptedUpdate, AnUpdateKilledInTheMiddleCompletesOnTheNextStart) {
     ASSERT_TRUE(second.Start(data, root + "/second.log", server.Url()));
     ASSERT_TRUE(WaitFor([&] {
         auto version = TryJson(data + "/AppResources/VersionInfo.json");
-        return version.is_object() && version["ResVersion"] == 2;
+        return version.is_object() && version["ResVersion"] == oldVersion + 1;
     })) << Slurp(root + "/second.log");
     EXPECT_EQ(second.Stop(SIGTERM), 0);
 

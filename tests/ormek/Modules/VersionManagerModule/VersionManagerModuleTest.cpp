@@ -143,6 +143,9 @@ TEST_F(VersionManager, AnApplicationTooOldForTheServerIsSentToTheDownloadPage) {
     common->MessageBoxComp->ConfirmButtClick();
     EXPECT_EQ(opened, (std::vector<std::string>{"https://tuoluo.invalid/download"}));
     EXPECT_FALSE(t.engine().quitRequested());
+    // The way out stays on screen after the page opened.
+    EXPECT_TRUE(BoxShown());
+    EXPECT_EQ(BoxText(), "当前App版本过低!");
 
     common->MessageBoxComp->CancelButttClick(); // the box's cancel quits
     EXPECT_TRUE(t.engine().quitRequested());
