@@ -1,4 +1,5 @@
 #include "tools/cloud/CloudServer.h"
+#include "tools/cloud/JsonBody.h"
 
 #include "engine/core/Debug.h"
 #include "tools/cloud/AccountsService.h"
@@ -59,7 +60,7 @@ nlohmann::json JsonBody(const httplib::Request& req) {
         return out;
     }
     if (req.body.empty()) return nlohmann::json::object();
-    auto doc = nlohmann::json::parse(req.body, nullptr, false);
+    auto doc = ParseRequestJson(req.body);
     if (doc.is_discarded() || !doc.is_object()) {
         throw ApiError(400, "INVALID_ARGUMENT : Invalid JSON payload received");
     }
