@@ -67,6 +67,10 @@ nlohmann::json JsonBody(const httplib::Request& req) {
     return doc;
 }
 
+bool Silent(const httplib::Request& req) {
+    return req.has_param("print") && req.get_param_value("print") == "silent";
+}
+
 std::string Event(const std::string& name, const std::string& data) {
     return "event: " + name + "\ndata: " + data + "\n\n";
 }
@@ -96,11 +100,24 @@ struct CloudServer::Impl {
     HttpServer http;
     bool accessLog = Setting("cloud.access-log", "on") != "off";
 
+    // The client's address for the rate limits: the peer, or, when the peer is the configured
+    // reverse proxy, the address that proxy appended last to X-Forwarded-For.
+    std::string ClientOf(const httplib::Request& req) const {
+        if (config.trustedProxy.empty() || req.remote_addr != config.trustedProxy) {
+            return req.remote_addr;
+        }
+        std::string forwarded = req.get_header_value("X-Forwarded-For");
+        size_t comma = forwarded.rfind(',');
+        std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+        size_t start = last.find_first_not_of(' ');
+        return start == std::string::npos ? req.remote_addr : last.substr(start);
+    }
+
     // Runs WORK for one request: rate limits first, then errors turned into the error shape.
     template <class Work>
     void Serve(const httplib::Request& req, httplib::Response& res, bool authAttempt, Work&& work) {
-        if (!requests.Allow(req.remote_addr) ||
-            (authAttempt && !authAttempts.Allow(req.remote_addr))) {
+        std::string client = ClientOf(req);
+        if (!requests.Allow(client) || (authAttempt && !authAttempts.Allow(client))) {
             res.set_header("Retry-After", "1");
             Reply(res, 429, ErrorBody(429, "TOO_MANY_ATTEMPTS_TRY_LATER"));
             return;
@@ -161,9 +178,24 @@ struct CloudServer::Impl {
         http.Patch("/.*\\.json", [this](const httplib::Request& req, httplib::Response& res) {
             Serve(req, res, false, [&] {
                 SignedInUser user = database.Authenticate(IdTokenOf(req));
-                Reply(res, 200, database.Patch(req.path, req.body, user).dump());
+                std::string written = database.Patch(req.path, req.body, user).dump();
+                if (Silent(req)) {
+                    res.status = 204;
+                } else {
+                    Reply(res, 200, written);
+                }
             });
         });
+        // The tree is changed only by PATCH; setting or removing whole values is not offered.
+        auto refuse = [this](const httplib::Request& req, httplib::Response& res) {
+            Serve(req, res, false, [&] {
+                res.set_header("Allow", "GET, PATCH");
+                Reply(res, 405, ErrorBody(405, "METHOD_NOT_ALLOWED"));
+            });
+        };
+        http.Put("/.*\\.json", refuse);
+        http.Delete("/.*\\.json", refuse);
+        http.Post("/.*\\.json", refuse);
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (res.body.empty()) {
                 std::string name = res.status == 413 ? "PAYLOAD_TOO_LARGE" : "NOT_FOUND";
@@ -183,7 +215,12 @@ struct CloudServer::Impl {
         SignedInUser user = database.Authenticate(IdTokenOf(req));
         DatabaseQuery query = database.PrepareRead(req.path, req.params, user);
         if (req.get_header_value("Accept").find("text/event-stream") == std::string::npos) {
-            Reply(res, 200, database.Read(query).dump());
+            std::string value = database.Read(query).dump();
+            if (Silent(req)) {
+                res.status = 204;
+            } else {
+                Reply(res, 200, value);
+            }
             return;
         }
         if (streams.fetch_add(1) >= config.maxStreams) {

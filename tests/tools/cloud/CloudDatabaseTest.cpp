@@ -219,3 +219,46 @@ TEST_F(CloudDatabase, NullRemovesAChild) {
 
 } // namespace
 } // namespace cloud::test
+
+namespace cloud::test {
+namespace {
+
+TEST_F(CloudDatabase, SilentPrintAnswersNoContentAndOtherMethodsAreRefused) {
+    SignedIn ann = NewUser("ann@example.com");
+    HttpResponse w = http.Request("PATCH", DbUrl("users/" + ann.uid, ann.idToken, "&print=silent"),
+                                  R"({"Kills": 2})");
+    EXPECT_EQ(w.status, 204);
+    EXPECT_EQ(w.body, "");
+    EXPECT_EQ(Get("users/" + ann.uid, ann.idToken, "&print=silent").status, 204);
+    for (const char* method : {"PUT", "DELETE", "POST"}) {
+        HttpResponse r =
+            http.Request(method, DbUrl("users/" + ann.uid, ann.idToken), R"({"Kills": 9})");
+        EXPECT_EQ(r.status, 405) << method;
+        EXPECT_EQ(r.ErrorMessage(), "METHOD_NOT_ALLOWED");
+    }
+    EXPECT_EQ(Get("users/" + ann.uid + "/Kills", ann.idToken).body, "2");
+}
+
+class ShortTokens : public CloudFixture {
+    void SetUp() override {
+        env.push_back({"TUOLUO_CLOUD_ID_TOKEN_SECONDS", "3"});
+        env.push_back({"TUOLUO_CLOUD_KEEP_ALIVE_SECONDS", "1"});
+        StartServer();
+    }
+};
+
+TEST_F(ShortTokens, AStreamKeepsAliveAndEndsWhenItsTokenExpires) {
+    SignedIn ann = NewUser("ann@example.com");
+    testing::EventStream stream(DbUrl("users/" + ann.uid, ann.idToken));
+    EXPECT_TRUE(stream.WaitFor([](const auto& e) { return e.name == "keep-alive"; }, 20));
+    auto revoked = stream.WaitFor([](const auto& e) { return e.name == "auth_revoked"; }, 20);
+    ASSERT_TRUE(revoked);
+    std::vector<std::string> names;
+    for (const auto& e : stream.Events())
+        names.push_back(e.name);
+    EXPECT_EQ(names.front(), "put");
+    EXPECT_EQ(names.back(), "auth_revoked");
+}
+
+} // namespace
+} // namespace cloud::test
