@@ -84,7 +84,11 @@ struct CloudServer::Impl {
           analytics(*store, tokens),
           requests(config.rate.requestsPerSecond, config.rate.requestBurst),
           authAttempts(config.rate.authPerMinute / 60.0, config.rate.authBurst) {
-        store->WatchChanges([this](const std::string& root) { feed.Publish(root); });
+        store->WatchChanges([this](const std::optional<NodeKey>& node) {
+            if (!node) return feed.PublishAll();
+            feed.Publish(node->root);
+            feed.Publish(node->root + "/" + node->key);
+        });
     }
 
     CloudConfig config;
@@ -241,6 +245,10 @@ struct CloudServer::Impl {
             std::string last;
             bool started = false;
             std::chrono::steady_clock::time_point keepAlive;
+            // A node's stream watches that node; a root's stream, the whole root.
+            std::string Topic() const {
+                return query.path.size() >= 2 ? query.path[0] + "/" + query.path[1] : query.path[0];
+            }
         };
         auto state = std::make_shared<State>();
         state->query = std::move(query);
@@ -249,19 +257,22 @@ struct CloudServer::Impl {
         res.set_chunked_content_provider(
             "text/event-stream",
             [this, state](size_t, httplib::DataSink& sink) { return StreamStep(*state, sink); },
-            [this](bool) { streams.fetch_sub(1); });
+            [this, state](bool) {
+                if (state->started) feed.Unwatch(state->Topic());
+                streams.fetch_sub(1);
+            });
     }
 
     template <class State> bool StreamStep(State& s, httplib::DataSink& sink) {
         using namespace std::chrono;
-        const std::string& root = s.query.path[0];
+        const std::string topic = s.Topic();
         auto send = [&](const std::string& text) { return sink.write(text.data(), text.size()); };
         try {
             if (!s.started) {
-                s.seen = feed.Version(root);
+                s.seen = feed.Watch(topic);
+                s.started = true; // from here on the releaser unwatches
                 std::string value = database.Read(s.query).dump();
                 s.last = value;
-                s.started = true;
                 s.keepAlive = steady_clock::now() + seconds(config.keepAliveSeconds);
                 return send(Event("put", "{\"path\":\"/\",\"data\":" + value + "}"));
             }
@@ -273,7 +284,7 @@ struct CloudServer::Impl {
                 return true;
             }
             auto deadline = std::min(s.keepAlive, now + seconds(left));
-            uint64_t version = feed.WaitForChange(root, s.seen, deadline);
+            uint64_t version = feed.WaitForChange(topic, s.seen, deadline);
             if (feed.Stopped()) {
                 sink.done();
                 return true;
@@ -291,7 +302,7 @@ struct CloudServer::Impl {
             }
             return true;
         } catch (const std::exception& e) {
-            Debug::LogError(std::string("Event stream on /") + root + " ended: " + e.what());
+            Debug::LogError("Event stream on /" + topic + " ended: " + e.what());
             send(Event("cancel", "\"the server could not read the path\""));
             sink.done();
             return true;

@@ -133,11 +133,13 @@ nlohmann::json DatabaseService::Patch(const std::string& urlPath, const std::str
 
     std::string why = store_.PatchNodes(patches, ValidateNode);
     if (!why.empty()) throw ApiError(400, "INVALID_DATA : " + why);
-    std::set<std::string> roots;
-    for (const auto& p : patches)
-        roots.insert(p.node.root);
-    for (const auto& root : roots)
-        feed_.Publish(root);
+    std::set<std::string> topics;
+    for (const auto& p : patches) {
+        topics.insert(p.node.root);
+        topics.insert(p.node.root + "/" + p.node.key);
+    }
+    for (const auto& topic : topics)
+        feed_.Publish(topic);
     return changes;
 }
 

@@ -95,6 +95,31 @@ TEST_F(CloudDatabase, AStreamReportsAnotherClientsRankingWrite) {
     EXPECT_EQ(data[ann.uid]["Kills"], 3);
 }
 
+TEST_F(CloudDatabase, AStreamOfOnesOwnRecordReportsAWriteFromAnotherDevice) {
+    SignedIn ann = NewUser("ann@example.com");
+    SignedIn bob = NewUser("bob@example.com");
+    testing::EventStream stream(DbUrl("users/" + ann.uid, ann.idToken));
+    auto first = stream.WaitFor([](const testing::ServerEvent& e) { return e.name == "put"; }, 20);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(nlohmann::json::parse(first->data)["data"], nullptr);
+
+    ASSERT_EQ(Patch("users/" + bob.uid, bob.idToken, {{"Kills", 1}}).status, 200);
+    HttpClient secondDevice;
+    ASSERT_EQ(
+        secondDevice.Request("PATCH", DbUrl("users/" + ann.uid, ann.idToken), R"({"Coin": 77})")
+            .status,
+        200);
+    auto changed = stream.WaitFor(
+        [](const testing::ServerEvent& e) {
+            return e.name == "put" &&
+                   nlohmann::json::parse(e.data)["data"] == nlohmann::json{{"Coin", 77}};
+        },
+        20);
+    EXPECT_TRUE(changed);
+    for (const auto& e : stream.Events())
+        EXPECT_EQ(e.data.find("\"Kills\""), std::string::npos);
+}
+
 TEST_F(CloudDatabase, AStreamOfAForeignRecordIsRefused) {
     SignedIn ann = NewUser("ann@example.com");
     SignedIn bob = NewUser("bob@example.com");
