@@ -81,6 +81,8 @@ public:
     // The user id of a refresh token that has not expired at NOWMS.
     virtual std::optional<std::string> FindRefreshToken(const std::string& tokenHash,
                                                         int64_t nowMs) = 0;
+    // Forgets the refresh tokens that expired before NOWMS.
+    virtual void DeleteExpiredRefreshTokens(int64_t nowMs) = 0;
 
     // The node's value, or null when it does not exist.
     virtual nlohmann::json ReadNode(const NodeKey& node) = 0;
@@ -96,10 +98,11 @@ public:
     virtual std::vector<std::pair<std::string, nlohmann::json>> ReadRoot(const std::string& root,
                                                                          size_t limit) = 0;
 
-    // Calls CHANGED (on a thread of the store) with the root of every node that any process
-    // sharing this store has committed a change to, so event streams of every server behind
-    // one database hear of each write. A store only one process uses need not report.
-    virtual void WatchChanges(std::function<void(const std::string& root)> changed) {}
+    // Calls CHANGED (on a thread of the store) with every node that any process sharing this
+    // store has committed a change to, so event streams of every server behind one database
+    // hear of each write; with nullopt when changes may have been missed. A store only one
+    // process uses need not report.
+    virtual void WatchChanges(std::function<void(const std::optional<NodeKey>& node)> changed) {}
 
     // Appends one upload's events; events are never changed afterwards.
     virtual void AppendAnalytics(const AnalyticsBatch& batch) = 0;

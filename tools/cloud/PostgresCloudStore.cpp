@@ -34,6 +34,7 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
     uid TEXT NOT NULL,
     expires_at BIGINT NOT NULL
 );
+CREATE INDEX IF NOT EXISTS refresh_tokens_by_expiry ON refresh_tokens (expires_at);
 -- Keys compare byte by byte whatever the database's locale, as on SQLite.
 CREATE TABLE IF NOT EXISTS nodes (
     root TEXT COLLATE "C" NOT NULL,
@@ -202,7 +203,7 @@ public:
             PQfinish(c);
     }
 
-    void WatchChanges(std::function<void(const std::string& root)> changed) override {
+    void WatchChanges(std::function<void(const std::optional<NodeKey>& node)> changed) override {
         listener_ = std::thread([this, changed = std::move(changed)] { Listen(changed); });
     }
 
@@ -272,6 +273,13 @@ public:
         });
     }
 
+    void DeleteExpiredRefreshTokens(int64_t nowMs) override {
+        Use([&](Connection& c) {
+            c.Exec("DELETE FROM refresh_tokens WHERE expires_at <= $1", {std::to_string(nowMs)});
+            return 0;
+        });
+    }
+
     nlohmann::json ReadNode(const NodeKey& node) override {
         return Use([&](Connection& c) {
             Result r = c.Exec("SELECT body FROM nodes WHERE root = $1 AND key = $2",
@@ -325,12 +333,9 @@ public:
                         results.emplace_back(patch.node, std::move(after));
                     }
                 }
-                std::set<std::string> roots;
-                for (const auto& [node, value] : results)
-                    roots.insert(node.root);
-                // Delivered to the listeners on commit, and only then.
-                for (const auto& root : roots) {
-                    c.Exec("SELECT pg_notify('tuoluo_changes', $1)", {root});
+                // Delivered to the listeners on commit, and only then. Node keys hold no '/'.
+                for (const auto& [node, value] : results) {
+                    c.Exec("SELECT pg_notify('tuoluo_changes', $1)", {node.root + "/" + node.key});
                 }
                 c.Exec("COMMIT");
             } catch (...) {
@@ -407,7 +412,7 @@ public:
 private:
     // Waits for change notices on a connection of its own; after a lost connection every root
     // counts as changed, since notices sent meanwhile are gone.
-    void Listen(const std::function<void(const std::string&)>& changed) {
+    void Listen(const std::function<void(const std::optional<NodeKey>&)>& changed) {
         PGconn* conn = nullptr;
         while (!stopListening_) {
             if (!conn || PQstatus(conn) != CONNECTION_OK) {
@@ -424,14 +429,17 @@ private:
                     }
                     continue;
                 }
-                changed("users");
-                changed("ranking");
+                changed(std::nullopt);
             }
             pollfd p{PQsocket(conn), POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0) continue;
             if (!PQconsumeInput(conn)) continue; // the status check above reconnects
             while (PGnotify* n = PQnotifies(conn)) {
-                changed(n->extra);
+                std::string node = n->extra;
+                size_t slash = node.find('/');
+                if (slash != std::string::npos) {
+                    changed(NodeKey{node.substr(0, slash), node.substr(slash + 1)});
+                }
                 PQfreemem(n);
             }
         }
