@@ -16,6 +16,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "game/main.h"
+#include "sdk/googlesignin/GoogleAccountDialog.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ int RunGame(const RunOptions& options, const char* argv0) {
     std::string backendError;
     auto backend = engine::CreateBackend(backendOptions, &backendError);
     if (!backend) return Fatal("cannot open the game window: " + backendError);
+    // A window asks for the Google account in a dialog; headless runs take it from the settings.
+    if (!options.headless) google::GoogleAccountDialog::Install();
 
     main::Sample = options.sample;
     std::string boot = engine::Application::dataPath() + "/Boot.scene.json";

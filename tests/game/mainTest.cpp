@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -86,15 +86,22 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
     EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"AdmobModule", "ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 10; }, 10.0));
+              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
+                                        "ViewManagerModule", "ResourceModule"}));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 12; }, 10.0));
     EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"AdmobModule", "ViewManagerModule", "ResourceModule",
-                                        "TimerModule", "CoroutineModule", "SoundModule",
-                                        "LanguageModule", "SceneModule", "CommonModule",
-                                        "TuoluoModule"}));
+              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
+                                        "ViewManagerModule", "ResourceModule", "TimerModule",
+                                        "CoroutineModule", "SoundModule", "LanguageModule",
+                                        "SceneModule", "CommonModule", "TuoluoModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
+    // The cloud module's dependency check answers from an SDK thread, in real time.
+    for (int i = 0;
+         i < 5000 && root->Models().front().second->State != ormek::ModelBaseState::Start; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        t.Tick();
+    }
     std::vector<std::string> dispatch;
     for (auto& [name, module] : root->Models()) {
         dispatch.push_back(name);
