@@ -79,11 +79,12 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
     EXPECT_EQ(RegistryNames(),
               (std::vector<std::string>{"AdmobModule", "ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 9; }, 10.0));
-    EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"AdmobModule", "ViewManagerModule", "ResourceModule",
-                                        "TimerModule", "CoroutineModule", "SoundModule",
-                                        "LanguageModule", "SceneModule", "CommonModule"}));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 10; }, 10.0));
+    EXPECT_EQ(
+        RegistryNames(),
+        (std::vector<std::string>{"AdmobModule", "ViewManagerModule", "ResourceModule",
+                                  "TimerModule", "CoroutineModule", "SoundModule", "LanguageModule",
+                                  "SceneModule", "CommonModule", "UmengModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;
