@@ -7,11 +7,13 @@ namespace resbuild {
 // The built-in generators, registered by name on first use (the tool's library is static,
 // so registration from static initialisers would be dropped by the linker).
 bool GenerateTone(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateAdCard(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 
 namespace {
 std::map<std::string, Generator>& Table() {
     static std::map<std::string, Generator> table = {
         {"tone", GenerateTone},
+        {"adcard", GenerateAdCard},
     };
     return table;
 }
