@@ -19,6 +19,7 @@
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
 #include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
+#include "ormek/Modules/UmengModule/UmengModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 #include "ormek/Modules/WebServiceModule/WebServiceModule.h"
 
@@ -75,6 +76,8 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
+    // Analytics for the game's levels, purchases and rewards; nothing of it is needed to play.
+    root->StartModule<ormek::UmengModule>();
     if (!StartVersionCheck(&main::StartGame)) StartGame();
 }
 

@@ -88,12 +88,13 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
     EXPECT_EQ(RegistryNames(),
               (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
                                         "ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 12; }, 10.0));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 13; }, 10.0));
     EXPECT_EQ(RegistryNames(),
               (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
                                         "ViewManagerModule", "ResourceModule", "TimerModule",
                                         "CoroutineModule", "SoundModule", "LanguageModule",
-                                        "SceneModule", "CommonModule", "TuoluoModule"}));
+                                        "SceneModule", "CommonModule", "UmengModule",
+                                        "TuoluoModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     // The cloud module's dependency check answers from an SDK thread, in real time.
@@ -213,7 +214,7 @@ TEST(main, AResourceServerInTheSettingsUpdatesTheResourcesAtStartUp) {
     };
     ASSERT_TRUE(t.RunUntil(hasGame, 5));
     auto names = RegistryNames();
-    auto services = std::find(names.begin(), names.end(), "CommonModule");
+    auto services = std::find(names.begin(), names.end(), "UmengModule");
     ASSERT_NE(services, names.end());
     EXPECT_EQ(std::vector<std::string>(services + 1, names.end()),
               (std::vector<std::string>{"WebServiceModule", "VersionManagerModule",

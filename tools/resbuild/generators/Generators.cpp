@@ -9,6 +9,7 @@ namespace resbuild {
 bool GenerateTone(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GenerateAtlas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GeneratePrefab(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateAdCard(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 
 namespace {
 std::map<std::string, Generator>& Table() {
@@ -16,6 +17,7 @@ std::map<std::string, Generator>& Table() {
         {"tone", GenerateTone},
         {"atlas", GenerateAtlas},
         {"prefab", GeneratePrefab},
+        {"adcard", GenerateAdCard},
     };
     return table;
 }
