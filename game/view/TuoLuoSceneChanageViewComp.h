@@ -30,4 +30,7 @@ public:
 
     // The tip shown for LANGUAGE.
     static const char* Tip(ormek::LanguageType language);
+
+private:
+    bool resLoadHidden_ = false;
 };
