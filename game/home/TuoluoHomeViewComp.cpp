@@ -182,14 +182,16 @@ engine::Routine TuoluoHomeViewComp::ShowTuoLuo(int index) {
             currtuoluo = top;
         }
     }
-    if (tuoluoName) tuoluoName->SetText(MyModule->SwitchColorString(row->Star, gameui::Say(row->Name)));
+    if (tuoluoName)
+        tuoluoName->SetText(MyModule->SwitchColorString(row->Star, gameui::Say(row->Name)));
     if (tulouoPrice) tulouoPrice->SetText(std::to_string(row->Price));
     if (tuoluoStar) tuoluoStar->SetFillAmount(row->Star);
     if (tuoluoattack) tuoluoattack->SetFillAmount(row->Attack);
     if (tuoluodefense) tuoluodefense->SetFillAmount(row->Defense);
     if (tuoluospeed) tuoluospeed->SetFillAmount(row->Speed);
     if (tuoluocrit) tuoluocrit->SetFillAmount(row->Crit);
-    if (tuoluoDes) tuoluoDes->SetText("<color=#FFFFFF>" + gameui::Say(row->Description) + "</color>");
+    if (tuoluoDes)
+        tuoluoDes->SetText("<color=#FFFFFF>" + gameui::Say(row->Description) + "</color>");
     ShowButtons(*row);
     if (engine::Transform* stage = tuoluotran()) {
         engine::GameObject* ring = MyModule->CreateObj(
@@ -239,9 +241,11 @@ void TuoluoHomeViewComp::UpDataRanking() {
         const PlayerData& p = entry->second;
         ++entry;
         line->gameObject()->SetActive(true);
-        if (auto* name = Widget<engine::Text>(line->gameObject(), "name")) name->SetText(p.UserName);
+        if (auto* name = Widget<engine::Text>(line->gameObject(), "name"))
+            name->SetText(p.UserName);
         gameui::ShowHead(*MyModule, Widget<engine::Image>(line->gameObject(), "hbg/RawImage"), p);
-        gameui::ShowFlag(*MyModule, Widget<engine::Image>(line->gameObject(), "nation"), p.NationId);
+        gameui::ShowFlag(*MyModule, Widget<engine::Image>(line->gameObject(), "nation"),
+                         p.NationId);
     }
 }
 
