@@ -8,6 +8,8 @@
 #include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
+#include "ormek/Modules/FirebaseModule/FirebaseModule.h"
+#include "ormek/Modules/GoogleSignInModule/GoogleSignInModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
@@ -29,6 +31,9 @@ ENGINE_REGISTER_COMPONENT(main, "main");
 // Each is one StartModule line below, added when the module exists.
 void main::StartApp() {
     auto* root = ormek::Manager_ManagerModel::Instance();
+    root->StartModule<ormek::FirebaseModule>();
+    root->StartModule<ormek::GoogleSignInModule>(
+        {}, {std::any(engine::Settings::Get("google.web-client-id"))});
     root->StartModule<ormek::AdmobModule>({}, {AdmobUnitIds()});
     root->StartModule<ormek::ViewManagerModule>({}, {glm::vec2(1080, 1920)});
     root->StartModule<ormek::ResourceModule>(

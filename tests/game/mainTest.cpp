@@ -78,13 +78,14 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
     EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"AdmobModule", "ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 10; }, 10.0));
+              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
+                                        "ViewManagerModule", "ResourceModule"}));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 12; }, 10.0));
     EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"AdmobModule", "ViewManagerModule", "ResourceModule",
-                                        "TimerModule", "CoroutineModule", "SoundModule",
-                                        "LanguageModule", "SceneModule", "CommonModule",
-                                        "TuoluoModule"}));
+              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
+                                        "ViewManagerModule", "ResourceModule", "TimerModule",
+                                        "CoroutineModule", "SoundModule", "LanguageModule",
+                                        "SceneModule", "CommonModule", "TuoluoModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;
