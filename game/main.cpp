@@ -32,8 +32,8 @@ ENGINE_REGISTER_COMPONENT(main, "main");
 void main::StartApp() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::FirebaseModule>();
-    root->StartModule<ormek::GoogleSignInModule>(
-        {}, {std::any(engine::Settings::Get("google.web-client-id"))});
+    root->StartModule<ormek::GoogleSignInModule>({},
+                                                 {engine::Settings::Get("google.web-client-id")});
     root->StartModule<ormek::AdmobModule>({}, {AdmobUnitIds()});
     root->StartModule<ormek::ViewManagerModule>({}, {glm::vec2(1080, 1920)});
     root->StartModule<ormek::ResourceModule>(

@@ -128,7 +128,6 @@ struct Analytics {
                           [&] { return !pending.empty() || resetRequested || flushRequested; });
             busy = true;
             if (resetRequested) {
-                pending.clear();
                 std::error_code ec;
                 fs::remove(LogFile(), ec);
                 fs::remove(OffsetFile(), ec);
@@ -268,6 +267,7 @@ void FirebaseAnalytics::ResetAnalyticsData() {
     a.userProperties.clear();
     a.sessionId = 0;
     a.NewInstallId();
+    a.pending.clear(); // events logged before the reset go with it, later ones stay
     a.resetRequested = true;
     a.wake.notify_all();
 }

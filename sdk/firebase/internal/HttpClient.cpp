@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <mutex>
 
 namespace firebase::internal {
@@ -94,7 +95,10 @@ HttpResponse HttpRequest(const std::string& method, const std::string& url,
 HttpResponse HttpStream(const std::string& url, const std::vector<std::string>& headers,
                         const std::function<bool(std::string_view)>& onData,
                         const std::function<bool()>& keepGoing) {
-    CURL* h = ThreadHandle();
+    // A handle of its own: the callbacks may make requests on this thread's shared handle.
+    EnsureCurl();
+    std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    CURL* h = handle.get();
     HttpResponse response;
     char error[CURL_ERROR_SIZE] = {};
     curl_slist* list = Headers(headers);

@@ -6,6 +6,7 @@
 
 #include "sdk/firebase/internal/DatabasePaths.h"
 #include "sdk/firebase/internal/HttpClient.h"
+#include "sdk/firebase/internal/SdkThreads.h"
 
 namespace firebase::internal {
 namespace {
@@ -97,8 +98,9 @@ private:
                         while (!kind.empty() && (kind.back() == '\r' || kind.back() == ' '))
                             kind.pop_back();
                     }
+                    // The reaction reads over HTTP; not on this thread, whose transfer is busy.
                     if (kind == "put" || kind == "patch")
-                        onChange();
+                        RunOnSdkThread(onChange);
                     else if (kind == "auth_revoked")
                         revoked = true;
                     else if (kind == "cancel")
@@ -123,7 +125,7 @@ private:
             }
             for (int i = 0; i < backoffSeconds * 10 && !stop; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            onChange(); // whatever changed while the stream was down
+            RunOnSdkThread(onChange); // whatever changed while the stream was down
         }
     }
     std::shared_ptr<std::atomic<bool>> stop_;
