@@ -3,9 +3,13 @@
 // the test's own: every real module, the real content, scripted pointer input.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/Camera.h"
@@ -16,6 +20,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/TuoluoModule.h"
 #include "game/data/TuoluoDataComp.h"
 #include "game/home/TuoluoHomeSceneComp.h"
@@ -26,6 +31,7 @@
 #include "game/view/TuoLuoSceneChanageViewComp.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
+#include "ormek/Modules/FirebaseModule/FirebaseModule.h"
 #include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
@@ -106,6 +112,63 @@ public:
         glm::vec2 p = ScreenPoint(view, path);
         engine::Input::Scripted().Click(p);
         t.RunFrames(frames);
+    }
+
+    // Frames with short real pauses until PRED holds: for work that ends on SDK threads in
+    // real time (the cloud's dependency check, its sign-ins and reads).
+    bool WaitFor(const std::function<bool()>& pred, double realSeconds = 20) {
+        auto end = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(int64_t(realSeconds * 1000));
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            t.Tick();
+        }
+        return true;
+    }
+    // Home with the cloud services up.
+    bool RunUntilHomeAndCloud() {
+        if (!RunUntilHome()) return false;
+        return WaitFor([] {
+            auto* cloud = ormek::FirebaseModule::InstanceOrNull();
+            return cloud && cloud->State == ormek::ModelBaseState::Start;
+        });
+    }
+
+    // The texts of the tips on screen, oldest first.
+    std::vector<std::string> Tips() const {
+        std::vector<std::string> out;
+        auto* common = ormek::CommonModule::InstanceOrNull();
+        engine::GameObject* layer =
+            common && common->TipsViewComp ? common->TipsViewComp->UIGameobject.get() : nullptr;
+        if (!layer) return out;
+        for (auto& tip : layer->children()) {
+            if (tip->IsDestroyPending()) continue;
+            if (auto* msg = ormek::GameObjectExtend::OnSubmit<engine::Text>(tip.get(), "msg"))
+                out.push_back(msg->text());
+        }
+        return out;
+    }
+    bool Shown(const engine::Ref<engine::GameObject>& view) const {
+        return view && view->activeInHierarchy();
+    }
+    bool Shown(engine::GameObject* view, const std::string& path) const {
+        auto* t = ormek::GameObjectExtend::OnSubmit<engine::Transform>(view, path);
+        return t && t->gameObject()->activeInHierarchy();
+    }
+    // Types TEXT into the input at PATH of VIEW (clicked first, Return after).
+    void TypeInto(engine::GameObject* view, const std::string& path, const std::string& text) {
+        Click(view, path);
+        engine::Input::Scripted().Type(text).Key(engine::KeyCode::Return);
+        t.RunFrames(4);
+    }
+    // The nickname sign-in of the login view, as a player does it.
+    void SignInWithNickname(const std::string& name) {
+        engine::GameObject* login = game()->LoginView_Comp->UIGameobject.get();
+        t.RunFor(0.5); // the panel has come in
+        TypeInto(login, "butts/nicename_Input", name);
+        Click(login, "butts/anonymous_login_butt");
+        t.RunFor(1.5); // the first top is shown
     }
 
     engine::TestEngine t;
