@@ -254,5 +254,8 @@ void Tuoluo_UserView_Comp::sginout_butt_click() {
     data.SetAccountInfo(AccountInfo());
     engine::PlayerPrefs::DeleteKey(TuoluoDataComp::kAccountInfoKey);
     engine::PlayerPrefs::DeleteKey(TuoluoDataComp::kPlayerDataKey);
+    // No record is installed until the next sign-in, so choices made on the login view (the
+    // nation) do not write the old record back.
+    data.islogin = false;
     if (MyModule->LoginView_Comp) MyModule->LoginView_Comp->Show();
 }
