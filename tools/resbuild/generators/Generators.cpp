@@ -7,11 +7,25 @@ namespace resbuild {
 // The built-in generators, registered by name on first use (the tool's library is static,
 // so registration from static initialisers would be dropped by the linker).
 bool GenerateTone(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateMusic(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateImpact(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateJingle(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoTops(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoArenas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoEffects(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoBomb(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 
 namespace {
 std::map<std::string, Generator>& Table() {
     static std::map<std::string, Generator> table = {
         {"tone", GenerateTone},
+        {"music", GenerateMusic},
+        {"impact", GenerateImpact},
+        {"jingle", GenerateJingle},
+        {"tuoluo-tops", GenerateTuoluoTops},
+        {"tuoluo-arenas", GenerateTuoluoArenas},
+        {"tuoluo-effects", GenerateTuoluoEffects},
+        {"tuoluo-bomb", GenerateTuoluoBomb},
     };
     return table;
 }
