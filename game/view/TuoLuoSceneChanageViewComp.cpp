@@ -46,6 +46,7 @@ void TuoLuoSceneChanageViewComp::Show() {
 }
 
 void TuoLuoSceneChanageViewComp::StartLoadChanage() {
+    changing_ = true;
     Show();
 }
 
@@ -54,5 +55,6 @@ void TuoLuoSceneChanageViewComp::UpdataProgress(float Progress) {
 }
 
 void TuoLuoSceneChanageViewComp::EndLoadChanage() {
+    changing_ = false;
     Hide();
 }
