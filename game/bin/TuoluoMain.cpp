@@ -17,6 +17,11 @@ int main(int argc, char** argv) {
     app.add_option("--size", size, "Screen size WxH (default 1080x1920, scaled to fit)");
     app.add_option("--log-file", options.logFile, "Also write the log to this file");
     app.add_option("--screenshot", options.screenshot, "Write the window to this PNG at the end");
+    app.add_flag("--bot", options.bot,
+                 "A bot plays the battles (with --fixed-dt), one JSON line per battle on stdout");
+    app.add_option("--battles", options.battles, "Battles the bot plays (default 1)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", options.seed, "Seed of the game's randomness");
     try {
         app.parse(argc, argv);
         if (!size.empty() && !ParseSize(size, options.width, options.height))

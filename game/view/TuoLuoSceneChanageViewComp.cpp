@@ -47,6 +47,7 @@ void TuoLuoSceneChanageViewComp::Show() {
 }
 
 void TuoLuoSceneChanageViewComp::StartLoadChanage() {
+    changing_ = true;
     Show();
 }
 
@@ -55,6 +56,7 @@ void TuoLuoSceneChanageViewComp::UpdataProgress(float Progress) {
 }
 
 void TuoLuoSceneChanageViewComp::EndLoadChanage() {
+    changing_ = false;
     Hide();
     // The resource module shows its own loading view while it unpacks and leaves it up; the
     // first scene change is over once it ends, so it goes too.

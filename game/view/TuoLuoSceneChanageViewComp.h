@@ -20,6 +20,8 @@ public:
     engine::Ref<engine::Slider> slider;
     engine::Ref<engine::Text> des;
     ormek::LanguageType languageType = ormek::LanguageType::EN;
+    // A scene change is under way (from its start to its end).
+    bool IsChanging() const { return changing_; }
 
     void Load(ormek::ModelBase* module, const ormek::Args& args) override;
     void Show() override;
@@ -33,4 +35,5 @@ public:
 
 private:
     bool resLoadHidden_ = false;
+    bool changing_ = false;
 };

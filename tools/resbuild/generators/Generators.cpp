@@ -9,6 +9,13 @@ namespace resbuild {
 bool GenerateTone(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GenerateAtlas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GeneratePrefab(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateMusic(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateImpact(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateJingle(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoTops(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoArenas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoEffects(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoBomb(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 
 namespace {
 std::map<std::string, Generator>& Table() {
@@ -16,6 +23,13 @@ std::map<std::string, Generator>& Table() {
         {"tone", GenerateTone},
         {"atlas", GenerateAtlas},
         {"prefab", GeneratePrefab},
+        {"music", GenerateMusic},
+        {"impact", GenerateImpact},
+        {"jingle", GenerateJingle},
+        {"tuoluo-tops", GenerateTuoluoTops},
+        {"tuoluo-arenas", GenerateTuoluoArenas},
+        {"tuoluo-effects", GenerateTuoluoEffects},
+        {"tuoluo-bomb", GenerateTuoluoBomb},
     };
     return table;
 }
