@@ -18,6 +18,9 @@
 #include "game/battle/TuoLuoBattleSceneComp.h"
 #include "game/battle/TuoLuoItem.h"
 #include "game/data/TuoluoDataComp.h"
+#include "game/home/TuoluoHomeSceneComp.h"
+#include "game/home/TuoluoHomeViewComp.h"
+#include "game/login/TuoLou_LoginView_Comp.h"
 #include "game/plainhome/TuoluoPlainHomeSceneComp.h"
 #include "game/view/TuoLuoSceneChanageViewComp.h"
 #include "game/view/TuoLuo_BattleView_Comp.h"
@@ -124,9 +127,14 @@ void BattleBot::Step() {
     float now = engine::Time::time();
     switch (phase_) {
     case Phase::WaitHome: {
-        if (changing || scene != "home" || !game->PlainHomeSceneComp ||
-            game->PlainHomeSceneComp->Process < 1)
-            return;
+        auto home = game->HomeScene();
+        if (changing || scene != "home" || !home || home->GetProcess() < 1) return;
+        // The bot plays as a local player when nobody has signed in.
+        if (!game->DataComp->IsLogin()) {
+            TuoluoPlainHomeSceneComp::EnsurePlayerRecord(*game);
+            if (game->LoginView_Comp) game->LoginView_Comp->Hide();
+            if (game->HomeViewComp) game->HomeViewComp->Show();
+        }
         // The best top owned.
         auto& data = *game->DataComp;
         auto& rows = data.TuoluoDatas()->Datas;
@@ -138,7 +146,10 @@ void BattleBot::Step() {
         battleSeed_ = BattleSeed(seed_, played_);
         TuoluoRandom::Seed(battleSeed_);
         game->SetGotowarIndex(best);
-        game->PlainHomeSceneComp->PlayClick();
+        if (game->HomeViewComp && home == game->HomeSceneComp)
+            game->HomeViewComp->PlayWith(best);
+        else
+            game->PlainHomeSceneComp->PlayClick();
         game->SetGotowarIndex(best);
         phase_ = Phase::WaitBattle;
         phaseStart_ = now;

@@ -360,3 +360,9 @@ void TuoluoHomeViewComp::getCoinButtClick() {
         RedrawCoins();
     });
 }
+
+void TuoluoHomeViewComp::PlayWith(int index) {
+    if (!Row(index)) return;
+    currshowindex = index;
+    playButtClick();
+}

@@ -66,6 +66,8 @@ public:
     void timeBombButtClick();
     void getCoinButtClick();
     void showRankingview();
+    // Shows the top at INDEX at once and presses play (the headless bot's way in).
+    void PlayWith(int index);
 
     static constexpr int kBombPrice = 200;
     static constexpr int kAdCoins = 500;
