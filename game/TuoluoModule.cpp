@@ -7,7 +7,13 @@
 #include "game/battle/TuoLuoBattleSceneComp.h"
 #include "game/battle/TuoLuo_CameraControl_Comp.h"
 #include "game/data/TuoluoDataComp.h"
+#include "game/home/TuoluoHomeSceneComp.h"
+#include "game/home/TuoluoHomeViewComp.h"
+#include "game/login/TuoLou_LoginView_Comp.h"
+#include "game/login/TuoLuo_Firebase_Comp.h"
 #include "game/plainhome/TuoluoPlainHomeSceneComp.h"
+#include "game/profile/TuoLou_RankingView_Comp.h"
+#include "game/profile/Tuoluo_UserView_Comp.h"
 #include "game/view/TuoLuoSceneChanageViewComp.h"
 #include "game/view/TuoLuo_BattleView_Comp.h"
 #include "ormek/ModuleRegistry.h"
@@ -25,14 +31,15 @@ void TuoluoModule::Load(const ormek::Args& args) {
     TimerComp = AddComp<ormek::Module_TimerComp>();
     CoroutineComp = AddComp<ormek::Module_CoroutineComp>();
     AdvMgr_Comp = AddComp<Tuoluo_AdvMgr_Comp>();
-    // HOME: Firebase_Comp = AddComp<TuoLuo_Firebase_Comp>();
+    Firebase_Comp = AddComp<TuoLuo_Firebase_Comp>();
     SceneChanageViewComp = AddComp<TuoLuoSceneChanageViewComp>();
     SoundComp = AddComp<ormek::Module_SoundComp>();
     DataComp = AddComp<TuoluoDataComp>();
-    // HOME: HomeSceneComp = AddComp<TuoluoHomeSceneComp>();
-    // HOME: HomeViewComp = AddComp<TuoluoHomeViewComp>();
-    // HOME: LoginView_Comp = AddComp<TuoLou_LoginView_Comp>();
-    // HOME: UserView_Comp = AddComp<Tuoluo_UserView_Comp>();
+    HomeSceneComp = AddComp<TuoluoHomeSceneComp>();
+    HomeViewComp = AddComp<TuoluoHomeViewComp>();
+    LoginView_Comp = AddComp<TuoLou_LoginView_Comp>();
+    UserView_Comp = AddComp<Tuoluo_UserView_Comp>();
+    RankingView_Comp = AddComp<TuoLou_RankingView_Comp>();
     BattleSceneComp = AddComp<TuoLuoBattleSceneComp>();
     BattleView_Comp = AddComp<TuoLuo_BattleView_Comp>();
     CameraControl_Comp = AddComp<TuoLuo_CameraControl_Comp>();
@@ -54,6 +61,7 @@ void TuoluoModule::FixedUpdate() {
 }
 
 std::shared_ptr<ormek::ISceneLoadCompBase> TuoluoModule::HomeScene() const {
+    if (HomeSceneComp) return HomeSceneComp;
     return PlainHomeSceneComp;
 }
 

@@ -17,6 +17,12 @@ class TuoLuo_BattleView_Comp;
 class TuoLuo_CameraControl_Comp;
 class TuoLuoSceneChanageViewComp;
 class TuoluoPlainHomeSceneComp;
+class TuoLuo_Firebase_Comp;
+class TuoluoHomeSceneComp;
+class TuoluoHomeViewComp;
+class TuoLou_LoginView_Comp;
+class Tuoluo_UserView_Comp;
+class TuoLou_RankingView_Comp;
 namespace ormek {
 class ISceneLoadCompBase;
 }
@@ -25,16 +31,18 @@ class TuoluoModule : public ormek::ManagerContorBase<TuoluoModule>, public ormek
 public:
     // Fields in the order of the game's design; each holds the component made in Load.
     std::shared_ptr<Tuoluo_AdvMgr_Comp> AdvMgr_Comp;
-    // HOME: std::shared_ptr<TuoLuo_Firebase_Comp> Firebase_Comp;
+    std::shared_ptr<TuoLuo_Firebase_Comp> Firebase_Comp;
     std::shared_ptr<TuoluoDataComp> DataComp;
-    // HOME: std::shared_ptr<TuoluoHomeSceneComp> HomeSceneComp;
-    // HOME: std::shared_ptr<TuoluoHomeViewComp> HomeViewComp;
-    // HOME: std::shared_ptr<TuoLou_LoginView_Comp> LoginView_Comp;
+    std::shared_ptr<TuoluoHomeSceneComp> HomeSceneComp;
+    std::shared_ptr<TuoluoHomeViewComp> HomeViewComp;
+    std::shared_ptr<TuoLou_LoginView_Comp> LoginView_Comp;
     std::shared_ptr<TuoLuoBattleSceneComp> BattleSceneComp;
     std::shared_ptr<TuoLuo_BattleView_Comp> BattleView_Comp;
     std::shared_ptr<TuoLuo_CameraControl_Comp> CameraControl_Comp;
     std::shared_ptr<TuoLuoSceneChanageViewComp> SceneChanageViewComp;
-    // HOME: std::shared_ptr<Tuoluo_UserView_Comp> UserView_Comp;
+    std::shared_ptr<Tuoluo_UserView_Comp> UserView_Comp;
+    // The ranking list, opened from the home view.
+    std::shared_ptr<TuoLou_RankingView_Comp> RankingView_Comp;
 
     // A plain home scene with a play button, used while the game has no home scene of its own.
     std::shared_ptr<TuoluoPlainHomeSceneComp> PlainHomeSceneComp;

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <random>
 #include <thread>
 
 #include "engine/backend/Backend.h"
@@ -17,11 +19,15 @@
 #include "engine/core/Time.h"
 #include "game/main.h"
 #include "sdk/googlesignin/GoogleAccountDialog.h"
+#include "game/TuoluoRandom.h"
+#include "game/bot/BattleBot.h"
 
 namespace {
 
 std::atomic<bool> stopSignal{false};
-void OnSignal(int) { stopSignal = true; }
+void OnSignal(int) {
+    stopSignal = true;
+}
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -48,9 +54,10 @@ int RunGame(const RunOptions& options, const char* argv0) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    const bool fixedDt = options.fixedDt || options.bot;
     engine::ManualClock manual;
     engine::RealClock real;
-    engine::Clock* clock = options.fixedDt ? static_cast<engine::Clock*>(&manual) : &real;
+    engine::Clock* clock = fixedDt ? static_cast<engine::Clock*>(&manual) : &real;
     engine::Engine engine(clock);
 
     // The window shows the reference screen at half scale (540 x 960 for 1080 x 1920),
@@ -70,21 +77,29 @@ int RunGame(const RunOptions& options, const char* argv0) {
     if (!engine::SceneManager::LoadSceneFromFile(boot))
         return Fatal("cannot load the boot scene " + boot);
 
+    TuoluoRandom::Seed(
+        options.seed.value_or(uint64_t(std::random_device{}()) << 32 | std::random_device{}()));
+    std::unique_ptr<BattleBot> bot;
+    if (options.bot) bot = std::make_unique<BattleBot>(options.battles, options.seed.value_or(1));
+
     using Steady = std::chrono::steady_clock;
     auto nextFrame = Steady::now();
     int frames = 0;
     while (!engine.quitRequested() && !stopSignal) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && engine::Time::time() >= *options.seconds - 1e-9) break;
-        if (options.fixedDt) manual.Advance(kFrameSeconds);
+        if (fixedDt) manual.Advance(kFrameSeconds);
         engine.Tick();
+        if (bot) bot->Step();
         ++frames;
-        if (!options.fixedDt) {
+        if (!fixedDt) {
             // Pace real-time runs so an idle game does not spin a core.
             nextFrame += std::chrono::microseconds(int64_t(kFrameSeconds * 1e6));
             auto now = Steady::now();
-            if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
-            else nextFrame = now;
+            if (nextFrame > now)
+                std::this_thread::sleep_until(nextFrame);
+            else
+                nextFrame = now;
         }
     }
     if (!options.screenshot.empty() && !backend->SaveScreenshot(options.screenshot))

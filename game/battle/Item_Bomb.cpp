@@ -27,9 +27,24 @@ TuoLuoItem* TopOf(engine::Collider* other) {
     return item;
 }
 
+std::vector<Item_Bomb*>& TickingList() {
+    static std::vector<Item_Bomb*> list;
+    return list;
+}
+
 } // namespace
 
+const std::vector<Item_Bomb*>& Item_Bomb::Ticking() {
+    return TickingList();
+}
+
+void Item_Bomb::OnDestroy() {
+    auto& list = TickingList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 void Item_Bomb::Start() {
+    TickingList().push_back(this);
     tuoLuos.clear();
     Invoke([this] { Trigger(); }, kFuseSeconds, "Trigger");
 }

@@ -16,8 +16,11 @@ public:
     static constexpr float kFuseSeconds = 5;
 
     void Trigger();
+    // The bombs that are ticking now, in drop order.
+    static const std::vector<Item_Bomb*>& Ticking();
 
     void Start() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
+    void OnDestroy() override;
 };

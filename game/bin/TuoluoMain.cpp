@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot, "Write the window to this PNG at the end");
     app.add_option("--sample", options.sample, "Run a framework sample instead of the game")
         ->check(CLI::IsMember({"actors"}));
+    app.add_flag("--bot", options.bot,
+                 "A bot plays the battles (with --fixed-dt), one JSON line per battle on stdout");
+    app.add_option("--battles", options.battles, "Battles the bot plays (default 1)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", options.seed, "Seed of the game's randomness");
     try {
         app.parse(argc, argv);
         if (!size.empty() && !ParseSize(size, options.width, options.height))

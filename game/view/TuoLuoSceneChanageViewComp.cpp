@@ -3,6 +3,7 @@
 #include "engine/core/Debug.h"
 #include "game/TuoluoModule.h"
 #include "game/main.h"
+#include "ormek/Modules/ResourceModule/ResourceModule.h"
 
 const char* TuoLuoSceneChanageViewComp::Tip(ormek::LanguageType language) {
     using ormek::LanguageType;
@@ -46,6 +47,7 @@ void TuoLuoSceneChanageViewComp::Show() {
 }
 
 void TuoLuoSceneChanageViewComp::StartLoadChanage() {
+    changing_ = true;
     Show();
 }
 
@@ -54,5 +56,12 @@ void TuoLuoSceneChanageViewComp::UpdataProgress(float Progress) {
 }
 
 void TuoLuoSceneChanageViewComp::EndLoadChanage() {
+    changing_ = false;
     Hide();
+    // The resource module shows its own loading view while it unpacks and leaves it up; the
+    // first scene change is over once it ends, so it goes too.
+    if (auto* resources = ormek::ResourceModule::InstanceOrNull(); resources && !resLoadHidden_) {
+        resLoadHidden_ = true;
+        if (resources->LoadViewComp) resources->LoadViewComp->Hide();
+    }
 }

@@ -20,6 +20,8 @@ public:
     engine::Ref<engine::Slider> slider;
     engine::Ref<engine::Text> des;
     ormek::LanguageType languageType = ormek::LanguageType::EN;
+    // A scene change is under way (from its start to its end).
+    bool IsChanging() const { return changing_; }
 
     void Load(ormek::ModelBase* module, const ormek::Args& args) override;
     void Show() override;
@@ -30,4 +32,8 @@ public:
 
     // The tip shown for LANGUAGE.
     static const char* Tip(ormek::LanguageType language);
+
+private:
+    bool resLoadHidden_ = false;
+    bool changing_ = false;
 };

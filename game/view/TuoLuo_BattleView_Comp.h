@@ -4,6 +4,7 @@
 // (doubled after a rewarded advertisement). One reward per battle: the first result button
 // pressed disables the others.
 #include <array>
+#include <memory>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -13,6 +14,9 @@
 #include "engine/ui/Text.h"
 #include "ormek/Modules/ViewManagerModule/Model_BaseViewComp.h"
 
+namespace engine {
+class SpriteLibraryAsset;
+}
 class TuoluoModule;
 extern template class ormek::ModelCompBase<TuoluoModule>;
 
@@ -51,6 +55,8 @@ public:
     void CloseClick();
 
 private:
+    std::shared_ptr<engine::SpriteLibraryAsset> atlas_;
+    bool atlasLooked_ = false;
     // Takes the one payout of the battle: false when one was taken already.
     bool TakeReward();
     void SetResultButtons(bool interactable);

@@ -10,6 +10,13 @@ bool GenerateTone(const GeneratorInput&, std::vector<GeneratedAsset>&, std::stri
 bool GenerateAtlas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GeneratePrefab(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GenerateAdCard(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateMusic(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateImpact(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateJingle(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoTops(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoArenas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoEffects(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateTuoluoBomb(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 
 namespace {
 std::map<std::string, Generator>& Table() {
@@ -18,6 +25,13 @@ std::map<std::string, Generator>& Table() {
         {"atlas", GenerateAtlas},
         {"prefab", GeneratePrefab},
         {"adcard", GenerateAdCard},
+        {"music", GenerateMusic},
+        {"impact", GenerateImpact},
+        {"jingle", GenerateJingle},
+        {"tuoluo-tops", GenerateTuoluoTops},
+        {"tuoluo-arenas", GenerateTuoluoArenas},
+        {"tuoluo-effects", GenerateTuoluoEffects},
+        {"tuoluo-bomb", GenerateTuoluoBomb},
     };
     return table;
 }
