@@ -6,6 +6,7 @@
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
+#include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 #include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 #include "ormek/Modules/SceneModule/SceneModule.h"
@@ -44,6 +45,10 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
+    // The script host and the game's script modules, read from their bundles.
+    root->StartModule<ormek::LuaManagerModule>([](ormek::LuaManagerModule* lua) {
+        lua->StartLuaUpDataModule("TipOfTheDayModule", {}, {});
+    });
 }
 
 ormek::LanguageType main::GetLanguage() {

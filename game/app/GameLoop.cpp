@@ -15,11 +15,14 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 
 namespace {
 
 std::atomic<bool> stopSignal{false};
-void OnSignal(int) { stopSignal = true; }
+void OnSignal(int) {
+    stopSignal = true;
+}
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -36,7 +39,8 @@ int RunGame(const RunOptions& options, const char* argv0) {
     if (!options.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.dataDir, ec);
-        if (ec) return Fatal("cannot create the data folder " + options.dataDir + ": " + ec.message());
+        if (ec)
+            return Fatal("cannot create the data folder " + options.dataDir + ": " + ec.message());
         engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (!options.logFile.empty() && !engine::Debug::OpenLogFile(options.logFile))
@@ -68,18 +72,22 @@ int RunGame(const RunOptions& options, const char* argv0) {
     using Steady = std::chrono::steady_clock;
     auto nextFrame = Steady::now();
     int frames = 0;
+    std::string luaFile = options.luaFile;
     while (!engine.quitRequested() && !stopSignal) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && engine::Time::time() >= *options.seconds - 1e-9) break;
         if (options.fixedDt) manual.Advance(kFrameSeconds);
         engine.Tick();
         ++frames;
+        if (!luaFile.empty() && ormek::LuaManagerModule::RunFileIfStarted(luaFile)) luaFile.clear();
         if (!options.fixedDt) {
             // Pace real-time runs so an idle game does not spin a core.
             nextFrame += std::chrono::microseconds(int64_t(kFrameSeconds * 1e6));
             auto now = Steady::now();
-            if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
-            else nextFrame = now;
+            if (nextFrame > now)
+                std::this_thread::sleep_until(nextFrame);
+            else
+                nextFrame = now;
         }
     }
     if (!options.screenshot.empty() && !backend->SaveScreenshot(options.screenshot))

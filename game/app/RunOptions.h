@@ -13,6 +13,7 @@ struct RunOptions {
     int height = 1920;
     std::string logFile;
     std::string screenshot;       // write the window to this PNG at the end
+    std::string luaFile;          // run this Lua file in the script host once it has started
 };
 
 // Parses "WxH"; false when malformed or not positive.

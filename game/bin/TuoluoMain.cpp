@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     app.add_option("--size", size, "Screen size WxH (default 1080x1920, scaled to fit)");
     app.add_option("--log-file", options.logFile, "Also write the log to this file");
     app.add_option("--screenshot", options.screenshot, "Write the window to this PNG at the end");
+    app.add_option("--lua", options.luaFile, "Run this Lua file once the framework is up");
     try {
         app.parse(argc, argv);
         if (!size.empty() && !ParseSize(size, options.width, options.height))

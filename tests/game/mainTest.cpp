@@ -76,11 +76,12 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
     EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 8; }, 10.0));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 10; }, 10.0));
     EXPECT_EQ(RegistryNames(),
               (std::vector<std::string>{"ViewManagerModule", "ResourceModule", "TimerModule",
                                         "CoroutineModule", "SoundModule", "LanguageModule",
-                                        "SceneModule", "CommonModule"}));
+                                        "SceneModule", "CommonModule", "LuaManagerModule",
+                                        "TipOfTheDayModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     std::vector<std::string> dispatch;

@@ -10,6 +10,7 @@
 #include "engine/ui/Toggle.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/ModelBase.h"
+#include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineTask.h"
 #include "ormek/Modules/EventModule/EventModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
@@ -181,6 +182,20 @@ void BindServices(lua::State* L) {
             if (auto* events = EventModule::Instance())
                 events->OnTrigger(eid, EventArg(args.value_or(Args{})));
         });
+    lua::Namespace(L, "ormek.CommonModule")
+        .Function("ShowTips",
+                  [](std::string message, float time) {
+                      if (auto* common = CommonModule::Instance()) common->ShowTips(message, time);
+                  })
+        .Function("ShowBox",
+                  [](std::string msg, lua::LuaFunction confirm, lua::LuaFunction cancel) {
+                      auto* common = CommonModule::Instance();
+                      if (!common) return;
+                      std::function<void()> ok, no;
+                      if (confirm) ok = [confirm] { confirm.Call(); };
+                      if (cancel) no = [cancel] { cancel.Call(); };
+                      common->ShowBox(msg, ok, no);
+                  });
     lua::Namespace(L, "ormek.LanguageModule")
         .Function("GetStatement",
                   [](std::string key) {
