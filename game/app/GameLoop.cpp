@@ -20,9 +20,7 @@
 namespace {
 
 std::atomic<bool> stopSignal{false};
-void OnSignal(int) {
-    stopSignal = true;
-}
+void OnSignal(int) { stopSignal = true; }
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -39,8 +37,7 @@ int RunGame(const RunOptions& options, const char* argv0) {
     if (!options.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.dataDir, ec);
-        if (ec)
-            return Fatal("cannot create the data folder " + options.dataDir + ": " + ec.message());
+        if (ec) return Fatal("cannot create the data folder " + options.dataDir + ": " + ec.message());
         engine::Application::SetPersistentDataPath(options.dataDir);
     }
     if (!options.logFile.empty() && !engine::Debug::OpenLogFile(options.logFile))
@@ -84,10 +81,8 @@ int RunGame(const RunOptions& options, const char* argv0) {
             // Pace real-time runs so an idle game does not spin a core.
             nextFrame += std::chrono::microseconds(int64_t(kFrameSeconds * 1e6));
             auto now = Steady::now();
-            if (nextFrame > now)
-                std::this_thread::sleep_until(nextFrame);
-            else
-                nextFrame = now;
+            if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+            else nextFrame = now;
         }
     }
     if (!options.screenshot.empty() && !backend->SaveScreenshot(options.screenshot))
