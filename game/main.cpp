@@ -12,6 +12,7 @@
 #include "ormek/Modules/FirebaseModule/FirebaseModule.h"
 #include "ormek/Modules/GoogleSignInModule/GoogleSignInModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
+#include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 #include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 #include "ormek/Modules/SceneModule/SceneModule.h"
@@ -110,7 +111,12 @@ void main::StartGame() {
         StartActorsSample();
         return;
     }
-    ormek::Manager_ManagerModel::Instance()->StartModule<TuoluoModule>();
+    auto* root = ormek::Manager_ManagerModel::Instance();
+    // The script host and the game's script modules, read from their bundles after any update.
+    root->StartModule<ormek::LuaManagerModule>([](ormek::LuaManagerModule* lua) {
+        lua->StartLuaUpDataModule("TipOfTheDayModule", {}, {});
+    });
+    root->StartModule<TuoluoModule>();
 }
 
 ormek::LanguageType main::GetLanguage() {

@@ -21,6 +21,7 @@
 #include "sdk/googlesignin/GoogleAccountDialog.h"
 #include "game/TuoluoRandom.h"
 #include "game/bot/BattleBot.h"
+#include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int RunGame(const RunOptions& options, const char* argv0) {
     using Steady = std::chrono::steady_clock;
     auto nextFrame = Steady::now();
     int frames = 0;
+    std::string luaFile = options.luaFile;
     while (!engine.quitRequested() && !stopSignal) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && engine::Time::time() >= *options.seconds - 1e-9) break;
@@ -92,6 +94,7 @@ int RunGame(const RunOptions& options, const char* argv0) {
         engine.Tick();
         if (bot) bot->Step();
         ++frames;
+        if (!luaFile.empty() && ormek::LuaManagerModule::RunFileIfStarted(luaFile)) luaFile.clear();
         if (!fixedDt) {
             // Pace real-time runs so an idle game does not spin a core.
             nextFrame += std::chrono::microseconds(int64_t(kFrameSeconds * 1e6));

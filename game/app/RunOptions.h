@@ -18,6 +18,7 @@ struct RunOptions {
     int battles = 1;
     std::optional<uint64_t> seed; // the game's random source starts from this seed
     std::string sample;     // a framework sample to run instead of the game
+    std::string luaFile;    // run this Lua file in the script host once it has started
 };
 
 // Parses "WxH"; false when malformed or not positive.

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     app.add_option("--battles", options.battles, "Battles the bot plays (default 1)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the game's randomness");
+    app.add_option("--lua", options.luaFile, "Run this Lua file once the framework is up");
     try {
         app.parse(argc, argv);
         if (!size.empty() && !ParseSize(size, options.width, options.height))

@@ -157,7 +157,11 @@ void LuaState::SetGlobalString(const std::string& name, std::string_view value) 
 std::optional<std::string> LuaState::GetGlobalString(const std::string& name) {
     lua_getglobal(L_, name.c_str());
     std::optional<std::string> v;
-    if (lua_type(L_, -1) == LUA_TSTRING) v = lua_tostring(L_, -1);
+    if (lua_type(L_, -1) == LUA_TSTRING) {
+        size_t n = 0;
+        const char* s = lua_tolstring(L_, -1, &n);
+        v = std::string(s, n);
+    }
     lua_pop(L_, 1);
     return v;
 }

@@ -17,6 +17,8 @@ namespace ormek {
 
 namespace {
 
+const char* kExitMark = "os.exit(";
+
 using engine::Component;
 using engine::GameObject;
 using engine::Transform;
@@ -130,6 +132,17 @@ void BindServices(lua::State* L) {
                   })
         .Function("SetInt", [](std::string key, int v) { engine::PlayerPrefs::SetInt(key, v); })
         .Function("HasKey", [](std::string key) { return engine::PlayerPrefs::HasKey(key); });
+    // Ending the process from a script goes through the engine: the frame loop ends after this
+    // frame and everything shuts down in order. The error stops the running chunk.
+    lua::Namespace(L, "os").Function("exit", [](lua::Raw raw) {
+        int code = 0;
+        if (lua::TypeAt(raw.L, 1) == lua::Type::Boolean)
+            code = lua::ToBool(raw.L, 1) ? 0 : 1;
+        else if (lua::TypeAt(raw.L, 1) == lua::Type::Number)
+            code = int(lua::CheckNumber(raw.L, 1));
+        if (auto* e = engine::Engine::CurrentOrNull()) e->RequestQuit(code);
+        throw lua::LuaError(std::string(kExitMark) + std::to_string(code) + ")");
+    });
 }
 
 } // namespace

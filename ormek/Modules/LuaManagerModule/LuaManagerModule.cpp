@@ -1,6 +1,8 @@
 #include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -172,6 +174,24 @@ void LuaManagerModule::Close() {
     started_ = false;
     if (lua) lua->Close();
     ManagerContorBase<LuaManagerModule>::Close();
+}
+
+bool LuaManagerModule::RunFileIfStarted(const std::string& path) {
+    auto* host = InstanceOrNull();
+    if (!host || !host->started_ || !host->lua || !host->lua->IsOpen()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        engine::Debug::LogError("Lua file not found: " + path);
+        return true;
+    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        host->lua->DoBuffer(text, path);
+    } catch (const lua::LuaException& e) {
+        if (std::string(e.what()).find("os.exit(") == std::string::npos)
+            engine::Debug::LogException(e.what());
+    }
+    return true;
 }
 
 void LuaManagerModule::AddScriptModule(const std::shared_ptr<ModelBase>& module) {

@@ -64,6 +64,10 @@ public:
     static int LuaOpen_Socket_Core(lua_State* L);
     static int LuaOpen_Mime_Core(lua_State* L);
 
+    // Runs the Lua file at PATH (a file of the machine, for the command line) once the host has
+    // started; false while it has not. A Lua error is logged; os.exit only ends the chunk.
+    static bool RunFileIfStarted(const std::string& path);
+
     // True between the end of Start's framework start and Close.
     bool IsStarted() const { return started_; }
     lua::LuaState* GetLuaState() const { return lua.get(); }

@@ -8,3 +8,8 @@
 LUA_VALUE_CLASS(glm::vec2);
 LUA_VALUE_CLASS(glm::vec3);
 LUA_VALUE_CLASS(glm::quat);
+
+namespace ormek {
+struct LuaEventData;
+}
+LUA_VALUE_CLASS(ormek::LuaEventData);

@@ -16,6 +16,7 @@
 
 #include "engine/testing/TestEngine.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/LuaManagerModule/LuaConst.h"
 #include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
@@ -65,6 +66,7 @@ struct LuaHost {
         root->StartModule<ormek::ResourceModule>(
             [this, root](ormek::ResourceModule*) {
                 root->StartModule<ormek::TimerModule>();
+                root->StartModule<ormek::CoroutineModule>();
                 host = root->StartModule<ormek::LuaManagerModule>();
             },
             {std::shared_ptr<ormek::ILoadViewComp>()});

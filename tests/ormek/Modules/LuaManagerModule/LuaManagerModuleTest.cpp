@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "engine/core/GameObject.h"
 #include "ormek/Modules/LuaManagerModule/LuaManagerFileComp.h"
 #include "ormek/Modules/LuaManagerModule/LuaModelControlBase.h"
+#include "ormek/ui/UGUIEventListener.h"
 #include "sdk/lua/LuaError.h"
 #include "tests/ormek/Modules/LuaManagerModule/LuaHostFixture.h"
 
@@ -190,4 +192,51 @@ TEST(LuaManagerModule, MissingDebuggerFolderOnlyWarns) {
                                    "ZeroBraneStudio not install or LuaConst.zbsDir not right"));
     EXPECT_EQ(h.Eval("DebugServerIp"), "nil");
     EXPECT_FALSE(ormek::LuaConst::openLuaSocket);
+}
+
+TEST(LuaManagerModule, ScriptModulesAssembleComponentsByName) {
+    LuaHost h;
+    h.Script("Timed", "Main",
+             "Timed = {}\n"
+             "function Timed.New(m) Timed.m = m end\n"
+             "function Timed.Load() Timed.timer = Timed.m:AddComp('ORMEK', 'module_timercomp', {}) "
+             "Timed.none = Timed.m:AddComp('ormek', 'NoSuchComp', {}) end\n"
+             "function Timed.LoadEnd() return true end\n"
+             "function Timed.Start() Timed.m:VP(0.5, function() Fired = true end) end");
+    ASSERT_TRUE(h.Start());
+    h.Run("LuaManager:StartLuaModule('Timed', nil)");
+    h.t.RunFrames(3);
+    EXPECT_EQ(h.Eval("Timed.timer ~= nil and Timed.none == nil"), "true");
+    EXPECT_TRUE(h.t.log().Contains(LogLevel::Error, "AddComp 没有组件 ormek.NoSuchComp"));
+    EXPECT_EQ(h.Eval("Fired"), "nil");
+    EXPECT_TRUE(h.t.RunUntil([&] { return h.Eval("Fired") == "true"; }, 1));
+    h.Run("LuaManager:CloseModule('Timed')");
+    EXPECT_EQ(ormek::Manager_ManagerModel::Instance()->Modules.count("Timed"), 0u);
+}
+
+TEST(LuaManagerModule, LookUpsByPathLogTheirMisses) {
+    LuaHost h;
+    ASSERT_TRUE(h.Start());
+    h.Run("Shop = { Buy = function() return 1 end }");
+    EXPECT_TRUE(h.host->GetTable("Shop"));
+    EXPECT_TRUE(h.host->GetFunction("Shop.Buy"));
+    EXPECT_FALSE(h.host->GetFunction("Shop.Sell"));
+    EXPECT_FALSE(h.host->GetTable("Nowhere.Deep"));
+    EXPECT_TRUE(h.t.log().Contains(LogLevel::Error, "Lua function Shop.Sell not exists"));
+    EXPECT_TRUE(h.t.log().Contains(LogLevel::Error, "Lua table Nowhere.Deep not exists"));
+}
+
+TEST(LuaManagerModule, HandlersThatOutliveTheHostAreInert) {
+    LuaHost h;
+    ASSERT_TRUE(h.Start());
+    auto* go = engine::GameObject::Create("Kept");
+    h.Run("LuaHelpTools.SetOnClick(GameObject.Find('Kept'), function() error('never') end, 0)");
+    auto fn = h.host->GetFunction("LuaHelpTools.SetOnClick");
+    ormek::Manager_ManagerModel::Instance()->CloseModuleForName("LuaManagerModule");
+    EXPECT_FALSE(fn);
+    // The listener's handler still holds its function: calling it does nothing.
+    auto* l = ormek::UGUIEventListener::Get(go);
+    ASSERT_TRUE(bool(l->onClick));
+    l->onClick(nullptr, go, {});
+    EXPECT_FALSE(h.t.log().Contains(LogLevel::Error, "never"));
 }
