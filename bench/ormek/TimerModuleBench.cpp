@@ -1,6 +1,7 @@
 // Timer throughput: timers added and fired per second by the timer module's data component,
 // beside a plain std::priority_queue doing the same work, and the cost of DelTimer (a scan by
-// id) with 10^5 timers pending. The clock is a manual one, so only the queue work is measured.
+// id) with 10^5 timers pending, and the keyed queue's comparison inline against virtual. The clock
+// is a manual one, so only the queue work is measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -80,6 +81,36 @@ void PriorityQueueAddAndFire(benchmark::State& state) {
     state.SetItemsProcessed(fired);
 }
 BENCHMARK(PriorityQueueAddAndFire)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The keyed queue alone: N enqueues then N dequeues. The queue's own class compares inline;
+// a subclass with its own IsHigher pays the virtual call per comparison that every queue paid
+// before, so the second figure is the baseline of the first.
+using TimerQueue = KeyedPriorityQueue<uint32_t, std::shared_ptr<TimerDataBase>, uint64_t>;
+struct VirtualOrderQueue : TimerQueue {
+    bool IsHigher(const uint64_t& p1, const uint64_t& p2) const override { return p1 <= p2; }
+};
+
+template <class Queue> void QueueEnqueueDequeue(benchmark::State& state) {
+    auto starts = Starts(state.range(0));
+    auto entry = std::make_shared<TimerData<>>();
+    Queue queue;
+    for (auto _ : state) {
+        uint32_t id = 0;
+        for (uint32_t s : starts)
+            queue.Enqueue(++id, entry, s);
+        while (queue.Count() > 0)
+            benchmark::DoNotOptimize(queue.Dequeue());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void KeyedQueueInlineOrder(benchmark::State& state) {
+    QueueEnqueueDequeue<TimerQueue>(state);
+}
+void KeyedQueueVirtualOrder(benchmark::State& state) {
+    QueueEnqueueDequeue<VirtualOrderQueue>(state);
+}
+BENCHMARK(KeyedQueueInlineOrder)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyedQueueVirtualOrder)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Deleting a pending timer (found anywhere in the heap) and adding one back, so that the
 // queue stays at N.

@@ -149,6 +149,11 @@ int32_t ServiceModule::RecvMessage(std::span<const uint8_t> buffer) {
     return length;
 }
 
+bool ServiceModule::PauseReceive(std::function<void()> resume) {
+    auto comp = GetMessageComp();
+    return comp && comp->PauseIfFull(std::move(resume));
+}
+
 void ServiceModule::DealMessage(const std::shared_ptr<IMessage>& msg) {
     if (!GetMessageComp() || !msg) return;
     nlohmann::json value;

@@ -77,6 +77,9 @@ public:
     // Socket thread: reads one message from the start of BUFFER and queues it when whole;
     // returns its packet length (see PacketReceiver::Reader), -1 for an empty buffer.
     int32_t RecvMessage(std::span<const uint8_t> buffer);
+    // Socket thread, after a receive: true (keeping RESUME) while the received-message queue
+    // is full, so the connection stops reading until the main loop has drained it.
+    bool PauseReceive(std::function<void()> resume);
     // Main loop: one received message.
     virtual void DealMessage(const std::shared_ptr<IMessage>& msg);
     // The connection was made / ended. Called on the socket thread (on the caller's thread when

@@ -22,6 +22,11 @@ public:
     engine::Routine DealMesageCoroutine();
     bool IsDealMesageing() const { return ReceiveMessageQueue->IsDealMesageing(); }
     size_t QueuedCount() const { return ReceiveMessageQueue->Count(); }
+    size_t QueuedBytes() const { return ReceiveMessageQueue->Bytes(); }
+    // See ReceivedMessageQueue::PauseIfFull.
+    bool PauseIfFull(std::function<void()> resume) {
+        return ReceiveMessageQueue->PauseIfFull(std::move(resume));
+    }
 
 private:
     std::shared_ptr<ormek::ReceivedMessageQueue> ReceiveMessageQueue =

@@ -30,6 +30,9 @@ void ServiceModuleTcpComp::Load(ModelBase* module, const Args& agr) {
                 [owner](std::span<const uint8_t> data) { return owner->RecvMessage(data); },
                 [owner] { owner->NoteSocketConnect(); },
                 [owner] { owner->NoteSocketDisconnect(); },
+                [owner](std::function<void()> resume) {
+                    return owner->PauseReceive(std::move(resume));
+                },
             },
             DefMessage::headsize);
     }

@@ -38,6 +38,18 @@ struct TcpClient::Core : std::enable_shared_from_this<Core> {
         if (!handler.RecvMessage) return int(data.size()); // detached: swallow quietly
         return handler.RecvMessage(data);
     }
+    // Asks the handler whether to stop reading; RESUME restarts the receive of ST later.
+    bool CallPause(const std::shared_ptr<StateObject>& st) {
+        std::lock_guard lock(handlerMutex);
+        if (!handler.PauseReceive) return false;
+        std::weak_ptr<Core> weak = weak_from_this();
+        return handler.PauseReceive([weak, st] {
+            SocketWorker::Get().Post([weak, st] {
+                auto core = weak.lock();
+                if (core && st->IsUse && core->IsCurrent(st)) core->StartReceive(st);
+            });
+        });
+    }
     void NoteConnect() {
         std::lock_guard lock(handlerMutex);
         if (handler.NoteSocketConnect) handler.NoteSocketConnect();
@@ -144,7 +156,8 @@ struct TcpClient::Core : std::enable_shared_from_this<Core> {
                 Debug::LogError("接收到异常消息包!" + HexDump(receiver.AbnormalData()));
                 Close();
             }
-            if (IsCurrent(st)) StartReceive(st);
+            // A full queue stops the reading here: the peer's bytes wait in the socket buffers.
+            if (IsCurrent(st) && !CallPause(st)) StartReceive(st);
         } catch (const std::exception& e) {
             Debug::LogException(e.what());
             receiver.Reset();

@@ -23,6 +23,9 @@ public:
         std::function<int(std::span<const uint8_t>)> RecvMessage;
         std::function<void()> NoteSocketConnect;
         std::function<void()> NoteSocketDisconnect;
+        // Optional, socket thread, after each receive: true stops reading until the handler
+        // calls the given resume function (from any thread, at most once).
+        std::function<bool(std::function<void()> resume)> PauseReceive;
     };
 
     static constexpr int timeout = 500;           // send time-out, milliseconds

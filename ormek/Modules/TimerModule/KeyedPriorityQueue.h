@@ -13,6 +13,7 @@
 // Not thread-safe, except that FirstElementChanged may be subscribed to and unsubscribed from
 // any thread.
 #include <functional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -44,14 +45,8 @@ public:
         V oldHead = watched && size > 0 ? heap[1].Value : V{};
         ++size;
         if (size == int(heap.size())) heap.push_back(placeHolder);
-        int pos = size;
-        while (pos > 1) {
-            int parent = pos / 2;
-            if (!IsHigher(priority, heap[parent].Priority)) break;
-            heap[pos] = std::move(heap[parent]);
-            pos = parent;
-        }
-        heap[pos] = HeapNode{std::move(key), std::move(value), std::move(priority)};
+        HeapNode node{std::move(key), std::move(value), std::move(priority)};
+        WithOrder([&](auto higher) { SiftUpFrom(size, std::move(node), higher); });
         if (watched) RaiseHeadChanged(oldHead, heap[1].Value);
     }
 
@@ -63,7 +58,7 @@ public:
             HeapNode last = std::move(heap[size]);
             heap[size] = placeHolder;
             --size;
-            if (size > 0) SiftDown(1, std::move(last));
+            if (size > 0) WithOrder([&](auto higher) { SiftDownFrom(1, std::move(last), higher); });
         }
         if (!FirstElementChanged.Empty()) RaiseHeadChanged(V{}, size > 0 ? heap[1].Value : V{});
         return result;
@@ -87,10 +82,13 @@ public:
         heap[size] = placeHolder;
         --size;
         if (pos <= size) {
-            if (pos > 1 && IsHigher(heap[pos].Priority, heap[pos / 2].Priority))
-                SiftUp(pos);
-            else
-                Heapify(pos);
+            WithOrder([&](auto higher) {
+                HeapNode moved = std::move(heap[pos]);
+                if (pos > 1 && higher(moved.Priority, heap[pos / 2].Priority))
+                    SiftUpFrom(pos, std::move(moved), higher);
+                else
+                    SiftDownFrom(pos, std::move(moved), higher);
+            });
         }
         if (watched) RaiseHeadChanged(oldHead, size > 0 ? heap[1].Value : V{});
         return result;
@@ -122,34 +120,42 @@ protected:
     int size = 0;
 
 private:
-    void SiftUp(int pos) {
-        HeapNode node = std::move(heap[pos]);
+    // Runs F with the order as a callable. A queue of exactly this class compares with the
+    // comparer inline, which spares an indirect call per comparison on the timer's hot path;
+    // a subclass may have its own IsHigher, so it gets the virtual call.
+    template <class F> void WithOrder(F&& f) const {
+        if (typeid(*this) == typeid(KeyedPriorityQueue)) {
+            f([this](const P& p1, const P& p2) { return !priorityComparer(p2, p1); });
+        } else {
+            f([this](const P& p1, const P& p2) { return IsHigher(p1, p2); });
+        }
+    }
+
+    // Moves NODE up from the hole at POS while it is higher than or equal to its parent.
+    template <class Order> void SiftUpFrom(int pos, HeapNode node, Order higher) {
         while (pos > 1) {
             int parent = pos / 2;
-            if (!IsHigher(node.Priority, heap[parent].Priority)) break;
+            if (!higher(node.Priority, heap[parent].Priority)) break;
             heap[pos] = std::move(heap[parent]);
             pos = parent;
         }
         heap[pos] = std::move(node);
     }
 
-    // Sift down. IsHigher includes equality, so a node moves down even past children of equal
-    // priority, and between equal children the right one is taken.
-    void Heapify(int i) {
-        if (i <= size) SiftDown(i, std::move(heap[i]));
-    }
     // Sift NODE down from the hole at I: the same comparisons as swapping it down step by step,
-    // with one move per level instead of a swap.
-    void SiftDown(int i, HeapNode node) {
+    // with one move per level instead of a swap. The order includes equality, so a node moves
+    // down even past children of equal priority, and between equal children the right one is
+    // taken.
+    template <class Order> void SiftDownFrom(int i, HeapNode node, Order higher) {
         for (;;) {
             int left = 2 * i, right = 2 * i + 1;
             const P* best = &node.Priority;
             int bestPos = i;
-            if (left <= size && IsHigher(heap[left].Priority, *best)) {
+            if (left <= size && higher(heap[left].Priority, *best)) {
                 bestPos = left;
                 best = &heap[left].Priority;
             }
-            if (right <= size && IsHigher(heap[right].Priority, *best)) bestPos = right;
+            if (right <= size && higher(heap[right].Priority, *best)) bestPos = right;
             if (bestPos == i) break;
             heap[i] = std::move(heap[bestPos]);
             i = bestPos;

@@ -19,7 +19,7 @@ uint32_t TimerModuleDataComp::AddTimer(uint32_t start, int32_t interval,
     entry->UnNextTick = uint32_t(start + m_unTick + 1u);
     IsQueue.store(true);
     uint32_t id = entry->NTimerId;
-    uint64_t due = entry->UnNextTick;
+    const uint64_t due = clock64_ + uint64_t(start) + 1u;
     m_queue.Enqueue(id, std::move(entry), due);
     return id;
 }
@@ -33,6 +33,7 @@ void TimerModuleDataComp::Reset() {
     std::lock_guard lock(m_queueLock);
     m_nNextTimerId = 0;
     m_unTick = 0;
+    clock64_ = 0;
     while (m_queue.Count() > 0)
         m_queue.Dequeue();
 }
@@ -52,7 +53,8 @@ void TimerModuleDataComp::AdvanceClock() {
     // the stopwatch for the next tick, so the clock keeps pace with real time instead of losing
     // up to a millisecond every frame.
     int64_t total = m_stopWatch.ElapsedMilliseconds();
-    m_unTick += uint32_t(total - creditedMs_);
+    clock64_ += uint64_t(total - creditedMs_);
+    m_unTick = uint32_t(clock64_);
     creditedMs_ = total;
 }
 
@@ -66,12 +68,13 @@ void TimerModuleDataComp::Tick() {
         std::shared_ptr<TimerDataBase> due;
         {
             std::lock_guard lock(m_queueLock);
-            if (m_queue.Count() == 0 || m_unTick < m_queue.HeadPriority()) break;
+            if (m_queue.Count() == 0 || clock64_ < m_queue.HeadPriority()) break;
+            const uint64_t dueAt = m_queue.HeadPriority();
             due = m_queue.Dequeue();
             if (due->NInterval > 0) {
                 // Back in the queue before the callback runs, so the callback may delete it.
-                due->UnNextTick += uint64_t(due->NInterval);
-                m_queue.Enqueue(due->NTimerId, due, due->UnNextTick);
+                due->UnNextTick = uint32_t(due->UnNextTick + uint64_t(due->NInterval));
+                m_queue.Enqueue(due->NTimerId, due, dueAt + uint64_t(due->NInterval));
             }
         }
         due->DoAction();

@@ -51,6 +51,10 @@ public:
 private:
     void AdvanceClock();
     int64_t creditedMs_ = 0; // stopwatch milliseconds already added to m_unTick
+    // The clock without its 32-bit wrap (m_unTick is its low half). Queue priorities are due
+    // times on this clock, so the order and the due test stay right when m_unTick wraps after
+    // 49.7 days; UnNextTick keeps the due time on the 32-bit clock.
+    uint64_t clock64_ = 0;
 };
 
 } // namespace ormek

@@ -165,11 +165,34 @@ void ViewManagerModule::RegisterView(ViewComp* View, engine::GameObject* go) {
     auto* canvas = GameObjectExtend::AddMissingComponent<engine::Canvas>(go);
     canvas->overrideSorting = true;
     GameObjectExtend::AddMissingComponent<engine::GraphicRaycaster>(go);
+    // A view found outside any canvas is a root canvas of its own, which the layout sizes to
+    // the screen on the next frame: it renders and scales as its layer does, so that screen is
+    // the layer's full-screen rectangle rather than raw pixels.
+    if (canvas->isRootCanvas()) MatchLayer(*canvas, View->GetLevel());
 
     auto& views = *ViewsOf(View->GetLevel());
     View->SetCanvas(canvas);
     View->SetIndex(int32_t(views.size()));
     views.push_back(View);
+}
+
+void ViewManagerModule::MatchLayer(engine::Canvas& canvas, UILevel Level) {
+    engine::Transform* layerRoot = RootOf(Level);
+    if (!layerRoot) return;
+    if (auto* layer = layerRoot->gameObject()->GetComponent<engine::Canvas>()) {
+        canvas.renderMode = layer->renderMode;
+        canvas.worldCamera = layer->worldCamera;
+        canvas.planeDistance = layer->planeDistance;
+    }
+    if (auto* layerScaler = layerRoot->gameObject()->GetComponent<engine::CanvasScaler>()) {
+        auto* scaler =
+            GameObjectExtend::AddMissingComponent<engine::CanvasScaler>(canvas.gameObject());
+        scaler->uiScaleMode = layerScaler->uiScaleMode;
+        scaler->referenceResolution = layerScaler->referenceResolution;
+        scaler->screenMatchMode = layerScaler->screenMatchMode;
+        scaler->matchWidthOrHeight = layerScaler->matchWidthOrHeight;
+        scaler->referencePixelsPerUnit = layerScaler->referencePixelsPerUnit;
+    }
 }
 
 bool ViewManagerModule::IsListed(ViewComp* View) {

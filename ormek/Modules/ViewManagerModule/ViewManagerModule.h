@@ -20,8 +20,9 @@
 #include "ormek/Modules/ViewManagerModule/ViewComp.h"
 
 namespace engine {
+class Canvas;
 class Prefab;
-}
+} // namespace engine
 
 namespace ormek {
 
@@ -74,6 +75,8 @@ private:
     // Stretches the view's object over its parent, gives it a canvas (overriding sorting)
     // and a raycaster, and appends VIEW on top of its layer.
     void RegisterView(ViewComp* View, engine::GameObject* go);
+    // Gives a view's own root canvas the render mode, camera and scaling of its layer root.
+    void MatchLayer(engine::Canvas& canvas, UILevel Level);
     // True when VIEW sits in its layer's list at its index.
     bool IsListed(ViewComp* View);
 

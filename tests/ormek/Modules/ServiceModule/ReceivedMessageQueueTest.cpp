@@ -107,5 +107,34 @@ TEST(ReceivedMessageQueue, ProducersOnOtherThreadsKeepTheirOrder) {
     EXPECT_EQ(dealt, 2 * perThread);
 }
 
+TEST(ReceivedMessageQueue, AFullQueuePausesReadingUntilHalfHasDrained) {
+    auto q = std::make_shared<ReceivedMessageQueue>(1000);
+    auto big = [](uint16_t subId) {
+        auto m = std::make_shared<DefMessage>();
+        m->WriteMessage(1, subId, std::vector<uint8_t>(199, 0)); // 200 bytes queued each
+        return m;
+    };
+    int resumed = 0;
+    for (uint16_t i = 1; i <= 4; ++i)
+        q->Push(big(i));
+    EXPECT_FALSE(q->PauseIfFull([&] { ++resumed; })); // 800 of 1000
+    q->Push(big(5));
+    EXPECT_TRUE(q->PauseIfFull([&] { ++resumed; }));
+    EXPECT_TRUE(q->IsPaused());
+    EXPECT_EQ(q->Bytes(), 1000u);
+    auto routine = ReceivedMessageQueue::DealRoutine(q, [](const std::shared_ptr<IMessage>&) {});
+    ASSERT_TRUE(routine.MoveNext());
+    ASSERT_TRUE(routine.MoveNext()); // 800 left
+    ASSERT_TRUE(routine.MoveNext()); // 600 left
+    EXPECT_EQ(resumed, 0);
+    ASSERT_TRUE(routine.MoveNext()); // 400 left: reading goes on, once
+    EXPECT_EQ(resumed, 1);
+    EXPECT_FALSE(q->IsPaused());
+    while (routine.MoveNext()) {
+    }
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(q->Bytes(), 0u);
+}
+
 } // namespace
 } // namespace ormek

@@ -13,6 +13,7 @@
 #include "ormek/Modules/ServiceModule/ServiceModuleTcpComp.h"
 #include "ormek/Modules/ServiceModule/ServiceModuleUdpComp.h"
 #include "ormek/Modules/ServiceModule/SocketException.h"
+#include "ormek/Modules/ServiceModule/TcpClient.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
 
 namespace ormek {
@@ -126,6 +127,31 @@ TEST_F(ServiceModuleTest, MessagesReachDealMessageInArrivalOrderOnePerFrame) {
     Tick();
     EXPECT_FALSE(net->GetMessageComp()->IsDealMesageing());
     EXPECT_FALSE(offMainThread);
+}
+
+// A peer sending far faster than one message per frame is drained: the queue stops the
+// reading when full, so what is held stays bounded whatever the peer sends, and nothing is
+// lost or reordered.
+TEST_F(ServiceModuleTest, AFloodingPeerIsHeldBackAndTheQueueStaysBounded) {
+    constexpr int kPackets = 400; // 24 MB, three times the queue's bound
+    SocketPeer peer("tcp", "[[\"repeat\",\"" + PacketHex(7, 0, std::string(60000, 'x')) + "\"," +
+                               std::to_string(kPackets) + "]]");
+    ASSERT_TRUE(ConnectTo(peer));
+    size_t peak = 0;
+    bool paused = false;
+    ASSERT_TRUE(TickUntil([&] {
+        peak = std::max(peak, net->GetMessageComp()->QueuedBytes());
+        paused |= net->GetMessageComp()->QueuedBytes() >= ReceivedMessageQueue::kDefaultMaxBytes;
+        return dealt.size() == size_t(kPackets);
+    }));
+    EXPECT_TRUE(paused);
+    // The bound, plus at most one receive buffer of packets read before the pause.
+    EXPECT_LE(peak, ReceivedMessageQueue::kDefaultMaxBytes + size_t(TcpClient::recvBufferSize) +
+                        size_t(TcpClient::maxPackage));
+    for (const auto& d : dealt) {
+        EXPECT_EQ(d.mainId, 7);
+        EXPECT_EQ(d.payload.size(), 60000u);
+    }
 }
 
 TEST_F(ServiceModuleTest, SendingTextFramesItAndLogsTheLength) {

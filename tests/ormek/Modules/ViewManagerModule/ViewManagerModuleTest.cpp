@@ -323,3 +323,23 @@ TEST_F(ViewManager, AViewWithoutItsObjectNeverLetsItsModuleStart) {
 }
 
 } // namespace
+
+// A view found at the top of the scene (under no canvas) is a root canvas of its own: it still
+// covers its layer's full-screen rectangle, through the layer's camera, after layouts run.
+TEST_F(ViewManager, AViewFoundOutsideACanvasKeepsTheFullScreenRectangleOfItsLayer) {
+    auto* loose = engine::GameObject::Create("Loose");
+    loose->AddComponent<engine::RectTransform>();
+    auto found = View({std::string("Loose"), UILevel::NormalUI, UIOption::Find});
+    auto* probe = StartProbe({found});
+    ASSERT_TRUE(RunUntilStarted(probe));
+    ASSERT_EQ(found->UIGameobject.get(), loose);
+    t.RunFrames(3);
+    auto* rect = dynamic_cast<engine::RectTransform*>(loose->transform());
+    auto* layer = dynamic_cast<engine::RectTransform*>(manager->NormalUIRoot());
+    ASSERT_TRUE(rect && layer);
+    EXPECT_EQ(rect->rect().size(), layer->rect().size());
+    auto* canvas = loose->GetComponent<engine::Canvas>();
+    auto* layerCanvas = manager->NormalUIRoot()->gameObject()->GetComponent<engine::Canvas>();
+    EXPECT_EQ(canvas->eventCamera(), layerCanvas->eventCamera());
+    EXPECT_EQ(canvas->scaleFactor(), layerCanvas->scaleFactor());
+}

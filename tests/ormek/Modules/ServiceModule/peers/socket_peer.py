@@ -7,6 +7,7 @@ Listens on 127.0.0.1 (a system-chosen port, printed as "PORT <n>"), then runs th
 JSON array:
   ["send", HEX]        send the bytes (tcp: on the connection; udp: one datagram to the client)
   ["send_other", HEX]  udp: one datagram to the client from a second socket
+  ["repeat", HEX, N]   tcp: send the bytes N times
   ["wait", N]          tcp: until N bytes in all came from the client; udp: until N datagrams
   ["sleep", MS]
   ["close"]            tcp: close the connection
@@ -47,6 +48,10 @@ def run_tcp(steps):
         op = step[0]
         if op == "send":
             conn.sendall(bytes.fromhex(step[1]))
+        elif op == "repeat":
+            data = bytes.fromhex(step[1])
+            for _ in range(step[2]):
+                conn.sendall(data)
         elif op == "wait":
             while len(received) < step[1]:
                 chunk = conn.recv(65536)
