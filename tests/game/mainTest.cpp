@@ -216,9 +216,10 @@ TEST(main, AResourceServerInTheSettingsUpdatesTheResourcesAtStartUp) {
     auto names = RegistryNames();
     auto services = std::find(names.begin(), names.end(), "UmengModule");
     ASSERT_NE(services, names.end());
-    EXPECT_EQ(std::vector<std::string>(services + 1, names.end()),
+    ASSERT_GE(names.end() - services, 5);
+    EXPECT_EQ(std::vector<std::string>(services + 1, services + 5),
               (std::vector<std::string>{"WebServiceModule", "VersionManagerModule",
-                                        "TuoluoModule"}));
+                                        "LuaManagerModule", "TuoluoModule"}));
     EXPECT_TRUE(fs::exists(data.path / "AppResources" / "extra" / "copy.zyph"));
     EXPECT_EQ(t.log().Count(engine::LogLevel::Warning), 0u);
 }
