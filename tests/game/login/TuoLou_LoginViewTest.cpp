@@ -154,10 +154,17 @@ TEST(TuoLou_LoginView, SignUpThenAWrongPasswordTellsTheErrorCodeThenLoginFailed)
     GameRun run(data.path);
     ASSERT_TRUE(run.RunUntilHomeAndCloud());
     SignInByEmail(run, "mailer@example.com", "wrong-pass");
-    ASSERT_TRUE(run.WaitFor([&] { return run.Tips().size() >= 2; }));
+    // Other tips (the tip of the day) may be up as well: look at the sign-in's own.
+    auto authTip = [&] {
+        for (auto& tip : run.Tips())
+            if (tip.rfind("AuthError.", 0) == 0) return tip;
+        return std::string();
+    };
+    ASSERT_TRUE(run.WaitFor([&] {
+        return !authTip().empty() && run.Tips().back() == gameui::Say("Login failed");
+    }));
     auto tips = run.Tips();
-    EXPECT_EQ(tips[0].rfind("AuthError.", 0), 0u) << tips[0];
-    EXPECT_EQ(tips[0], "AuthError.WrongPassword: ");
+    EXPECT_EQ(authTip(), "AuthError.WrongPassword: ");
     EXPECT_EQ(tips.back(), gameui::Say("Login failed"));
     EXPECT_FALSE(run.game()->DataComp->IsLogin());
     EXPECT_TRUE(run.Shown(Login(run), "email_login_view")) << "stays on its screen";
