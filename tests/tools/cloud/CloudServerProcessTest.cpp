@@ -54,7 +54,8 @@ TEST_F(CloudServerProcess, EveryAcknowledgedWriteSurvivesSigkill) {
 
     std::atomic<bool> stop{false};
     std::vector<std::atomic<int>> acknowledged(kWriters);
-    for (auto& a : acknowledged) a = -1;
+    for (auto& a : acknowledged)
+        a = -1;
     std::vector<std::thread> writers;
     for (int i = 0; i < kWriters; ++i) {
         writers.emplace_back([&, i] {
