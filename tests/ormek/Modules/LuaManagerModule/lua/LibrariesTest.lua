@@ -111,3 +111,18 @@ Test("LuaSocketTalksOverLoopback", function()
     client:close() peer:close() server:close()
     ExpectEq(require("mime").b64("top"), "dG9w", "mime.core too")
 end)
+
+Test("PbListsItsTypesAndForgetsThemOnClear", function()
+    Expect(pb.loadproto(LuaManager:ReadProtoFile("LuaTest/Fixture"), "fixture.proto"))
+    local seen = {}
+    for name, short, kind in pb.types() do seen[#seen + 1] = name .. "=" .. short .. "=" .. kind end
+    ExpectEq(table.concat(seen, " "),
+        ".fixture.Point=Point=message .fixture.Shape=Shape=message " ..
+        ".fixture.Shape.TagsEntry=TagsEntry=message .fixture.Color=Color=enum")
+    pb.clear()
+    ExpectEq(pb.type("fixture.Shape"), nil)
+    for _ in pb.types() do Expect(false, "nothing after clear") end
+    local ok, err = pb.loadfile("/nonexistent.pb")
+    ExpectEq(ok, nil)
+    Expect(err:find("cannot open", 1, true) ~= nil, "missing file")
+end)
