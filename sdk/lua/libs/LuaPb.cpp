@@ -2,6 +2,8 @@
 //
 //   pb.loadproto(text [, name])  a .proto text (imports must be loaded first) -> true | nil, err
 //   pb.load(bytes)               a serialized FileDescriptorSet               -> true | nil, err
+//   pb.loadfile(path)            the same from a file (protoc --descriptor_set_out)
+//   pb.types()                   -> iterator over (full name, short name, kind) of every type
 //   pb.encode(type, table)       -> bytes      (an unknown field or a bad value is a Lua error)
 //   pb.decode(type, bytes)       -> table | nil, err
 //   pb.type(name)                -> full name, short name, "message" | "enum"   (or nil)
@@ -92,6 +94,17 @@ int BuildFile(lua_State* L, const gp::FileDescriptorProto& file) {
     }
     Errors errors;
     if (!p.pool->BuildFileCollectingErrors(file, &errors)) return Fail(L, errors.text);
+    // The loaded files in order, for pb.types.
+    lua_getfield(L, LUA_REGISTRYINDEX, "pb.files");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, "pb.files");
+    }
+    lua_pushstring(L, file.name().c_str());
+    lua_rawseti(L, -2, int(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 1);
     lua_pushboolean(L, 1);
     return 1;
 }
@@ -124,6 +137,82 @@ int Load(lua_State* L) {
         lua_pop(L, 1);
     }
     lua_pushboolean(L, 1);
+    return 1;
+}
+
+int LoadFile(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return Fail(L, std::string("cannot open ") + path);
+    std::string bytes;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, n);
+    std::fclose(f);
+    lua_settop(L, 0);
+    lua_pushlstring(L, bytes.data(), bytes.size());
+    return Load(L);
+}
+
+void CollectTypes(lua_State* L, int list, int& n, const gp::Descriptor* d) {
+    lua_pushstring(L, ("." + d->full_name()).c_str());
+    lua_rawseti(L, list, ++n);
+    for (int i = 0; i < d->nested_type_count(); ++i)
+        CollectTypes(L, list, n, d->nested_type(i));
+    for (int i = 0; i < d->enum_type_count(); ++i) {
+        lua_pushstring(L, ("." + d->enum_type(i)->full_name()).c_str());
+        lua_rawseti(L, list, ++n);
+    }
+}
+
+const gp::Descriptor* FindMessage(lua_State* L, const char* name);
+const gp::EnumDescriptor* FindEnum(lua_State* L, const char* name);
+
+// The iterator of pb.types: upvalue 1 the list of names, upvalue 2 the place in it.
+int TypesNext(lua_State* L) {
+    int i = int(lua_tonumber(L, lua_upvalueindex(2))) + 1;
+    lua_pushnumber(L, i);
+    lua_replace(L, lua_upvalueindex(2));
+    lua_rawgeti(L, lua_upvalueindex(1), i);
+    if (lua_isnil(L, -1)) return 0;
+    const char* name = lua_tostring(L, -1);
+    if (const auto* d = FindMessage(L, name)) {
+        lua_pushstring(L, d->name().c_str());
+        lua_pushstring(L, "message");
+    } else if (const auto* e = FindEnum(L, name)) {
+        lua_pushstring(L, e->name().c_str());
+        lua_pushstring(L, "enum");
+    } else {
+        return 0;
+    }
+    return 3;
+}
+
+int Types(lua_State* L) {
+    // Every type of every loaded file, in load order, collected once for the iterator.
+    lua_newtable(L);
+    int list = lua_gettop(L);
+    int n = 0;
+    lua_getfield(L, LUA_REGISTRYINDEX, "pb.files");
+    if (lua_istable(L, -1)) {
+        size_t count = lua_objlen(L, -1);
+        for (size_t i = 1; i <= count; ++i) {
+            lua_rawgeti(L, -1, int(i));
+            const gp::FileDescriptor* file = PoolOf(L).pool->FindFileByName(lua_tostring(L, -1));
+            lua_pop(L, 1);
+            if (!file) continue;
+            for (int k = 0; k < file->message_type_count(); ++k)
+                CollectTypes(L, list, n, file->message_type(k));
+            for (int k = 0; k < file->enum_type_count(); ++k) {
+                lua_pushstring(L, ("." + file->enum_type(k)->full_name()).c_str());
+                lua_rawseti(L, list, ++n);
+            }
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushnumber(L, 0);
+    lua_pushcclosure(L, TypesNext, 2);
     return 1;
 }
 
@@ -426,6 +515,8 @@ int Decode(lua_State* L) {
 
 int Clear(lua_State* L) {
     PoolOf(L).Clear();
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, "pb.files");
     return 0;
 }
 
@@ -519,9 +610,10 @@ int OpenPb(lua_State* L) {
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
     static const luaL_Reg fns[] = {
-        {"loadproto", LoadProto}, {"load", Load},   {"encode", Encode}, {"decode", Decode},
-        {"clear", Clear},         {"type", Type},   {"field", Field},   {"enum", Enum},
-        {"defaults", Defaults},   {"tohex", ToHex}, {nullptr, nullptr}};
+        {"loadproto", LoadProto}, {"load", Load},     {"loadfile", LoadFile}, {"types", Types},
+        {"encode", Encode},       {"decode", Decode}, {"clear", Clear},       {"type", Type},
+        {"field", Field},         {"enum", Enum},     {"defaults", Defaults}, {"tohex", ToHex},
+        {nullptr, nullptr}};
     lua_newtable(L);
     luaL_register(L, nullptr, fns);
     return 1;

@@ -36,6 +36,7 @@ public:
 
     void TestBody() override {
         ormektest::LuaHost h;
+        ormek::LuaConst::openLuaSocket = true; // the cases use LuaSocket too
         h.Script("LuaTest", "Fixture", kFixtureProto, "Pb");
         ASSERT_TRUE(h.Start());
         auto* state = h.host->GetLuaState();

@@ -17,6 +17,7 @@
 #include "engine/testing/TestEngine.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
+#include "ormek/Modules/EventModule/EventModule.h"
 #include "ormek/Modules/LuaManagerModule/LuaConst.h"
 #include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
@@ -67,6 +68,7 @@ struct LuaHost {
             [this, root](ormek::ResourceModule*) {
                 root->StartModule<ormek::TimerModule>();
                 root->StartModule<ormek::CoroutineModule>();
+                root->StartModule<ormek::EventModule>();
                 host = root->StartModule<ormek::LuaManagerModule>();
             },
             {std::shared_ptr<ormek::ILoadViewComp>()});

@@ -69,3 +69,24 @@ Test("CallbacksRunOnTheMainLoopAndErrorsStayInside", function()
     Frames(3)
     Expect(fired >= 2, "the failing handler kept running each frame")
 end)
+
+Test("EventModuleListenersInLua", function()
+    Frames(1) -- the event module starts at the end of a frame
+    local got = {}
+    local h = ormek.EventModule.Add("score", function(a, b) got[#got + 1] = a .. ":" .. tostring(b) end)
+    ormek.EventModule.OnTrigger("score", { 42, "x" })
+    ormek.EventModule.OnTrigger("other", { 1 })
+    ExpectEq(table.concat(got, " "), "42:x")
+    Expect(ormek.EventModule.Remove(h), "removed")
+    ormek.EventModule.OnTrigger("score", { 7 })
+    ExpectEq(#got, 1, "no longer called")
+    ExpectEq(ormek.EventModule.Remove(h), false, "a second removal finds nothing")
+end)
+
+Test("RoutinesRunFromScripts", function()
+    local zipless = LuaHelpTools.UnzipFile("not a zip", "/nonexistent-out", "", nil)
+    ExpectEq(tostring(zipless):sub(1, 7), "Routine")
+    ormek.Coroutines.Start(zipless) -- a bad archive ends the routine with its error logged
+    Frames(2)
+    ExpectError(function() ormek.Coroutines.Start(nil) end, "Routine expected, got nil")
+end)

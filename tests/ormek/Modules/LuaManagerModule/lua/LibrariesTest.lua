@@ -93,3 +93,36 @@ Test("PbBufferAndSliceSpeakTheWireFormat", function()
     Expect(type(io.read) == "function" and type(io.dump) == "function", "pb.io")
     ExpectEq(#b, 14, "length of a buffer")
 end)
+
+Test("LuaSocketTalksOverLoopback", function()
+    local socket = require("socket")
+    local server = assert(socket.bind("127.0.0.1", 0))
+    local _, port = server:getsockname()
+    server:settimeout(5)
+    local client = assert(socket.tcp())
+    client:settimeout(5)
+    assert(client:connect("127.0.0.1", port))
+    local peer = assert(server:accept())
+    peer:settimeout(5)
+    assert(client:send("ping\n"))
+    ExpectEq(peer:receive("*l"), "ping")
+    peer:send("pong\n")
+    ExpectEq(client:receive("*l"), "pong")
+    client:close() peer:close() server:close()
+    ExpectEq(require("mime").b64("top"), "dG9w", "mime.core too")
+end)
+
+Test("PbListsItsTypesAndForgetsThemOnClear", function()
+    Expect(pb.loadproto(LuaManager:ReadProtoFile("LuaTest/Fixture"), "fixture.proto"))
+    local seen = {}
+    for name, short, kind in pb.types() do seen[#seen + 1] = name .. "=" .. short .. "=" .. kind end
+    ExpectEq(table.concat(seen, " "),
+        ".fixture.Point=Point=message .fixture.Shape=Shape=message " ..
+        ".fixture.Shape.TagsEntry=TagsEntry=message .fixture.Color=Color=enum")
+    pb.clear()
+    ExpectEq(pb.type("fixture.Shape"), nil)
+    for _ in pb.types() do Expect(false, "nothing after clear") end
+    local ok, err = pb.loadfile("/nonexistent.pb")
+    ExpectEq(ok, nil)
+    Expect(err:find("cannot open", 1, true) ~= nil, "missing file")
+end)
