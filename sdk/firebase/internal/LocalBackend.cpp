@@ -510,8 +510,11 @@ private:
     // Writes of other processes: the file's data version moves when another connection commits.
     void StartWatcher() {
         if (watching_.exchange(true)) return;
-        std::thread([self = shared_from_this()] {
-            int64_t seen = self->DataVersion();
+        // The version is taken before the listener's call returns: read on the thread, a write
+        // of another process in between would pass unseen.
+        int64_t start = DataVersion();
+        std::thread([self = shared_from_this(), start] {
+            int64_t seen = start;
             for (;;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 int64_t now = self->DataVersion();
