@@ -260,6 +260,8 @@ public:
         std::string uid = UidOf(idToken);
         if (uid.empty()) Fail(401, "PERMISSION_DENIED");
         if (!CanRead(uid, path)) Fail(403, "PERMISSION_DENIED");
+        if (path.size() == 1 && query.limitToLast && IsPlainKey(query.orderBy))
+            return ReadLastChildren(path[0], query.orderBy, *query.limitToLast);
         json value = Read(path);
         if (query.limitToLast) value = LimitToLast(value, query.orderBy, *query.limitToLast);
         return value;
@@ -488,6 +490,37 @@ private:
                 out[s.Text(0)][s.Text(1)] = std::move(value);
             else
                 out[s.Text(1)] = std::move(value);
+        }
+        return out.empty() ? json(nullptr) : out;
+    }
+
+    static bool IsPlainKey(const std::string& key) {
+        if (key.empty() || key.size() > 128) return false;
+        for (unsigned char c : key)
+            if (!isalnum(c) && c != '_' && c != '-') return false;
+        return true;
+    }
+
+    // The last LIMIT children of PARENT ordered by their member ORDERBY, chosen by SQLite in the
+    // order OrderedChildKeys defines (absent or null, false, true, numbers, texts, objects;
+    // ties by key), so that a large node is not read whole.
+    json ReadLastChildren(const std::string& parent, const std::string& orderBy, uint32_t limit) {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, R"(
+            SELECT key, value FROM nodes WHERE parent = ?1
+            ORDER BY CASE json_type(value, ?2)
+                         WHEN 'false' THEN 1 WHEN 'true' THEN 2 WHEN 'integer' THEN 3
+                         WHEN 'real' THEN 3 WHEN 'text' THEN 4 WHEN 'object' THEN 5
+                         WHEN 'array' THEN 5 ELSE 0 END DESC,
+                     CASE WHEN json_type(value, ?2) IN ('integer', 'real', 'text')
+                          THEN json_extract(value, ?2) END DESC,
+                     key DESC
+            LIMIT ?3)");
+        s.Bind(1, parent).Bind(2, "$." + orderBy).Bind(3, int64_t(limit));
+        json out = json::object();
+        while (s.Step()) {
+            auto value = json::parse(s.Text(1), nullptr, false);
+            if (!value.is_discarded()) out[s.Text(0)] = std::move(value);
         }
         return out.empty() ? json(nullptr) : out;
     }
