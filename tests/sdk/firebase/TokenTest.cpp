@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "sdk/firebase/FirebaseAuth.h"
 #include "sdk/firebase/FirebaseDatabase.h"
 #include "sdk/firebase/internal/CloudBackend.h"
@@ -85,4 +89,44 @@ TEST(TokensLocal, WritesOfAnotherProcessReachListeners) {
     theirs->DatabasePatch(other["idToken"], "ranking/" + std::string(other["localId"]),
                           {{"Kills", 3}});
     EXPECT_TRUE(Eventually([&] { return changes.load() >= 1; }));
+}
+
+TEST(StoreLocal, KilledWhileWritingKeepsEveryAcknowledgedWrite) {
+    cloud::testing::TempDir folder("tuoluo-sdk-");
+    std::string token, uid;
+    {
+        auto setup = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+        json account = setup->SignInAnonymously();
+        token = account["idToken"];
+        uid = account["localId"];
+    }
+    int acks[2];
+    ASSERT_EQ(::pipe(acks), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A writer of its own on the file: each write acknowledged once the store returned.
+        ::close(acks[0]);
+        auto store = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+        for (int32_t i = 1;; ++i) {
+            store->DatabasePatch(token, "users/" + uid,
+                                 {{"Coin", i}, {"Blob", std::string(512, 'x')}});
+            if (::write(acks[1], &i, sizeof i) != sizeof i) ::_exit(1);
+        }
+    }
+    ::close(acks[1]);
+    int32_t acked = 0, n = 0;
+    while (acked < 200 && ::read(acks[0], &n, sizeof n) == sizeof n)
+        acked = n;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    while (::read(acks[0], &n, sizeof n) == sizeof n)
+        acked = n; // acknowledged before it died
+    ::close(acks[0]);
+
+    auto after = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+    json record = after->DatabaseGet(token, {"users/" + uid, "", std::nullopt});
+    ASSERT_TRUE(record.is_object());
+    EXPECT_GE(record["Coin"].get<int>(), acked);
+    EXPECT_EQ(record["Blob"], std::string(512, 'x')) << "the record is whole";
 }
