@@ -214,3 +214,20 @@ TEST(DatabaseLocal, LimitedQueryKeepsTheSameOrderAsTheWholeNode) {
         EXPECT_EQ(firebase::internal::OrderedChildKeys(last, "Kills"), expected);
     }
 }
+
+TEST_P(DatabaseOnBackend, OnePatchAtTheRootWritesTheRecordAndTheRankingEntryTogether) {
+    Client a = SignedIn("a");
+    Value(a.db->RootReference().UpdateChildrenAsync(
+        {{"users/" + a.uid + "/Kills", 8}, {"ranking/" + a.uid + "/Kills", 8}}));
+    EXPECT_EQ(Value(a.db->GetReference("users/" + a.uid + "/Kills").GetValueAsync()).Value(), 8);
+    EXPECT_EQ(
+        Value(a.db->GetReference("ranking").Child(a.uid).GetValueAsync()).Child("Kills").Value(),
+        8);
+
+    Client b = SignedIn("b");
+    // One foreign path refuses the whole patch: B's own part is not written either.
+    auto mixed = b.db->RootReference().UpdateChildrenAsync(
+        {{"users/" + b.uid + "/Kills", 1}, {"ranking/" + a.uid + "/Kills", 0}});
+    EXPECT_EQ(ErrorCodeOf(mixed), int(Error::PermissionDenied));
+    EXPECT_FALSE(Value(b.db->GetReference("users").Child(b.uid).GetValueAsync()).Exists());
+}
