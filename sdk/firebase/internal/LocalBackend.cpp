@@ -543,8 +543,11 @@ private:
     // Writes of other processes: the file's data version moves when another connection commits.
     void StartWatcher() {
         if (watching_.exchange(true)) return;
-        std::thread([self = shared_from_this()] {
-            int64_t seen = self->DataVersion();
+        // The first version is read before Listen returns, so that no commit made after the
+        // subscription can slip in before the watcher has looked.
+        int64_t first = DataVersion();
+        std::thread([self = shared_from_this(), first] {
+            int64_t seen = first;
             for (;;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 int64_t now = self->DataVersion();
