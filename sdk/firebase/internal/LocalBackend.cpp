@@ -24,13 +24,15 @@ constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts(
     uid TEXT PRIMARY KEY, email TEXT UNIQUE, password_hash TEXT, display_name TEXT NOT NULL DEFAULT '',
     photo_url TEXT NOT NULL DEFAULT '', provider TEXT NOT NULL, created INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS refresh_tokens(token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS refresh_tokens(token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL,
+    expires INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS nodes(parent TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
     PRIMARY KEY(parent, key));
 CREATE TABLE IF NOT EXISTS signing_keys(name TEXT PRIMARY KEY, value BLOB NOT NULL);
 )";
 
 constexpr int64_t kTokenSeconds = 3600;
+constexpr int64_t kRefreshTokenSeconds = 60 * 24 * 3600;
 constexpr size_t kMaxRecordBytes = 64 * 1024;
 constexpr const char* kProject = "tuoluo-local";
 constexpr const char* kGoogleIssuer = "https://accounts.google.com";
@@ -155,6 +157,7 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
         Exec(kSchema);
+        ExpireRefreshTokens();
         sessionKey_ = Key("session");
         identityKey_ = Key("identity");
     }
@@ -242,8 +245,8 @@ public:
 
     json Refresh(const std::string& refreshToken) override {
         std::lock_guard lock(mutex_);
-        Statement find(db_, "SELECT uid FROM refresh_tokens WHERE token_hash=?");
-        find.Bind(1, Sha256Hex(refreshToken));
+        Statement find(db_, "SELECT uid FROM refresh_tokens WHERE token_hash=? AND expires>?");
+        find.Bind(1, Sha256Hex(refreshToken)).Bind(2, NowSeconds());
         if (!find.Step()) Fail(400, "INVALID_REFRESH_TOKEN");
         auto account = FindByUid(find.Text(0));
         if (!account) Fail(400, "USER_NOT_FOUND");
@@ -377,6 +380,24 @@ private:
         }
     }
 
+    // Refresh tokens last 60 days; the expired ones go at every open, so the table does not
+    // grow with every sign-in. A store made before tokens expired gets the column, and its
+    // tokens their 60 days from now.
+    void ExpireRefreshTokens() {
+        bool hasExpiry = false;
+        {
+            Statement columns(db_, "PRAGMA table_info(refresh_tokens)");
+            while (columns.Step())
+                if (columns.Text(1) == "expires") hasExpiry = true;
+        }
+        if (!hasExpiry)
+            Exec("ALTER TABLE refresh_tokens ADD COLUMN expires INTEGER NOT NULL DEFAULT 0");
+        Statement(db_, "UPDATE refresh_tokens SET expires=? WHERE expires=0")
+            .Bind(1, NowSeconds() + kRefreshTokenSeconds)
+            .Step();
+        Statement(db_, "DELETE FROM refresh_tokens WHERE expires<=?").Bind(1, NowSeconds()).Step();
+    }
+
     std::string Key(const std::string& name) {
         std::lock_guard lock(mutex_);
         Statement find(db_, "SELECT value FROM signing_keys WHERE name=?");
@@ -447,9 +468,10 @@ private:
     // The answer of a sign-in; called with mutex_ held.
     json Answer(const Account& a, bool isNew) {
         std::string refresh = RandomId(48);
-        Statement(db_, "INSERT INTO refresh_tokens(token_hash, uid) VALUES(?,?)")
+        Statement(db_, "INSERT INTO refresh_tokens(token_hash, uid, expires) VALUES(?,?,?)")
             .Bind(1, Sha256Hex(refresh))
             .Bind(2, a.uid)
+            .Bind(3, NowSeconds() + kRefreshTokenSeconds)
             .Step();
         json answer{{"idToken", IdToken(a)}, {"refreshToken", refresh},
                     {"localId", a.uid},      {"expiresIn", std::to_string(kTokenSeconds)},

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,4 +131,41 @@ TEST(StoreLocal, KilledWhileWritingKeepsEveryAcknowledgedWrite) {
     ASSERT_TRUE(record.is_object());
     EXPECT_GE(record["Coin"].get<int>(), acked);
     EXPECT_EQ(record["Blob"], std::string(512, 'x')) << "the record is whole";
+}
+
+TEST_P(TokensOnBackend, RefreshTokenGivesAWorkingIdTokenAndAnUnknownOneIsRefused) {
+    sdktest::CloudBackendStage stage(GetParam());
+    auto backend = internal::BackendFor(stage.Options());
+    json account = backend->SignInAnonymously();
+    std::string uid = account["localId"];
+    json renewed = backend->Refresh(account["refreshToken"]);
+    EXPECT_EQ(renewed["user_id"], uid);
+    backend->DatabasePatch(renewed["id_token"], "users/" + uid, {{"Coin", 1}});
+    try {
+        backend->Refresh("not-a-refresh-token");
+        ADD_FAILURE() << "an unknown refresh token was taken";
+    } catch (const internal::BackendFailure& f) {
+        EXPECT_EQ(f.Code(), "INVALID_REFRESH_TOKEN");
+    }
+}
+
+TEST(StoreLocal, StoreFromBeforeRefreshTokensExpiredKeepsItsTokens) {
+    cloud::testing::TempDir folder("tuoluo-sdk-");
+    std::string refresh;
+    {
+        auto store = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+        refresh = store->SignInAnonymously()["refreshToken"];
+    }
+    // The table as it was made before tokens had an expiry.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.path() + "/cloud.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE old AS SELECT token_hash, uid FROM refresh_tokens;"
+                           "DROP TABLE refresh_tokens;"
+                           "ALTER TABLE old RENAME TO refresh_tokens;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto reopened = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+    EXPECT_FALSE(std::string(reopened->Refresh(refresh)["id_token"]).empty());
 }
