@@ -42,7 +42,6 @@ struct InvokeCall {
 };
 
 namespace {
-uint64_t fixedStepCounter = 0;
 
 // Calls CALL on every system in order. A hook may add a system (a callback that makes the
 // first physics object, a poll that makes the input system): one sorted after the running
@@ -58,8 +57,6 @@ void EachSystem(const std::vector<std::unique_ptr<EngineSystem>>& systems, F&& c
             if (systems[j].get() == running) i = j;
     }
 }
-int currentPhase = kUpdatePhase;
-int resumeDepth = 0;
 } // namespace
 
 Engine::Engine(Clock* clock) : clock_(clock) {
@@ -76,7 +73,6 @@ Engine::Engine(Clock* clock) : clock_(clock) {
     sceneManager_ = std::make_unique<SceneManagerState>();
     time_.startNow = clock_->Now();
     time_.lastNow = time_.startNow; // the first frame measures from here
-    fixedStepCounter = 0;
 }
 
 Engine::~Engine() {
@@ -164,7 +160,7 @@ void Engine::RunFixedSteps() {
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ++fixedStepCounter;
+        ++fixedStepCounter_;
         RunStarts();
         CallStarted(&Behaviour::FixedUpdate, "FixedUpdate");
         float dt = time_.fixedDeltaTime;
@@ -262,9 +258,9 @@ uint64_t Engine::StartCoroutine(Behaviour* owner, Routine routine) {
     state->stack.push_back(std::make_shared<Routine>(std::move(routine)));
     CoroutineState* raw = state.get();
     coroutines_.push_back(std::move(state));
-    ++resumeDepth;
+    ++resumeDepth_;
     StepCoroutine(*raw);
-    --resumeDepth;
+    --resumeDepth_;
     return raw->finished ? raw->id : raw->id;
 }
 
@@ -324,10 +320,10 @@ void Engine::StepCoroutine(CoroutineState& c) {
             c.wait = Wait::NextFrame;
         } else if (std::holds_alternative<EndOfFrame>(y)) {
             c.wait = Wait::EndOfFrame;
-            c.eligibleFrame = currentPhase >= kEndOfFramePhase ? frame + 1 : frame;
+            c.eligibleFrame = currentPhase_ >= kEndOfFramePhase ? frame + 1 : frame;
         } else if (std::holds_alternative<WaitForFixedUpdate>(y)) {
             c.wait = Wait::FixedUpdate;
-            c.eligibleFixed = fixedStepCounter + 1;
+            c.eligibleFixed = fixedStepCounter_ + 1;
         } else if (auto* s = std::get_if<Seconds>(&y)) {
             c.wait = Wait::Seconds;
             c.until = time_.time + s->seconds;
@@ -349,9 +345,9 @@ void Engine::StepCoroutine(CoroutineState& c) {
 }
 
 void Engine::ResumeCoroutines(int phase) {
-    int saved = currentPhase;
-    currentPhase = phase;
-    ++resumeDepth;
+    int saved = currentPhase_;
+    currentPhase_ = phase;
+    ++resumeDepth_;
     int frame = time_.frameCount;
     size_t n = coroutines_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -366,7 +362,7 @@ void Engine::ResumeCoroutines(int phase) {
         try {
             switch (c->wait) {
             case Wait::FixedUpdate:
-                ready = phase == kFixedPhase && fixedStepCounter >= c->eligibleFixed;
+                ready = phase == kFixedPhase && fixedStepCounter_ >= c->eligibleFixed;
                 break;
             case Wait::EndOfFrame:
                 ready = phase == kEndOfFramePhase && frame >= c->eligibleFrame;
@@ -392,9 +388,9 @@ void Engine::ResumeCoroutines(int phase) {
         }
         if (ready && !c->finished) StepCoroutine(*c);
     }
-    --resumeDepth;
-    currentPhase = saved;
-    if (resumeDepth == 0) {
+    --resumeDepth_;
+    currentPhase_ = saved;
+    if (resumeDepth_ == 0) {
         std::erase_if(coroutines_, [](const auto& c) { return c->finished; });
     }
 }

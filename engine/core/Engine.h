@@ -121,6 +121,11 @@ private:
     std::vector<Ref<Behaviour>> startQueue_;
     std::vector<std::unique_ptr<CoroutineState>> coroutines_;
     uint64_t nextCoroutineId_ = 1;
+    // The routine scheduler's counters belong to this engine, so a routine here never waits on
+    // the steps of another engine of the process.
+    uint64_t fixedStepCounter_ = 0;
+    int currentPhase_ = 1; // kUpdatePhase
+    int resumeDepth_ = 0;
     std::vector<std::unique_ptr<InvokeCall>> invokes_;
     std::vector<Ref<Object>> destroyQueue_;
     struct DelayedDestroy {

@@ -11,6 +11,7 @@
 #include "engine/core/JsonText.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
@@ -367,7 +368,10 @@ struct PrefabBuilder {
         {
             nlohmann::json t = nlohmann::json::object();
             const std::string* type = ComponentRegistry::NameOf(*go.transform());
-            if (!type) throw PrefabError(ptr + "/transform", "transform type is not registered");
+            if (!type)
+                throw PrefabError(ptr + "/transform",
+                                  "transform type '" + DemangledTypeName(typeid(*go.transform())) +
+                                      "' is not registered (ENGINE_REGISTER_COMPONENT)");
             if (*type != "Transform") t["type"] = *type;
             PrefabArchive ar(t, ctx, false, ptr + "/transform");
             go.transform()->Serialize(ar);
@@ -380,8 +384,9 @@ struct PrefabBuilder {
             std::string cptr = ptr + "/components/" + std::to_string(comps.size());
             const std::string* type = ComponentRegistry::NameOf(*c);
             if (!type)
-                throw PrefabError(cptr, std::string("component type ") + typeid(*c).name() +
-                                            " is not registered");
+                throw PrefabError(cptr, "component type '" + DemangledTypeName(typeid(*c)) +
+                                            "' is not registered (ENGINE_REGISTER_COMPONENT), "
+                                            "so it cannot be copied or saved");
             nlohmann::json cn = nlohmann::json::object();
             cn["type"] = *type;
             PrefabArchive ar(cn, ctx, false, cptr);

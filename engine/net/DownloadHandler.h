@@ -32,17 +32,26 @@ public:
     std::string text() const;
 };
 
-// Keeps the whole body in memory.
+// Keeps the whole body in memory, up to a limit: a body announced or grown past it stops the
+// transfer with an error, so an endless body cannot take all memory.
 class BufferDownloadHandler : public DownloadHandler {
 public:
+    static constexpr uint64_t kDefaultMaxBytes = uint64_t(256) << 20;
+
     bool OnBegin(long responseCode, int64_t contentLength) override;
     bool OnData(std::span<const uint8_t> bytes) override;
+    std::string error() const override { return error_; }
     std::span<const uint8_t> data() const override { return bytes_; }
     // Hands the body over (the handler is empty afterwards).
     std::vector<uint8_t> TakeData() { return std::move(bytes_); }
 
+    void SetMaxBytes(uint64_t bytes) { maxBytes_ = bytes; }
+    uint64_t maxBytes() const { return maxBytes_; }
+
 private:
     std::vector<uint8_t> bytes_;
+    uint64_t maxBytes_ = kDefaultMaxBytes;
+    std::string error_;
 };
 
 } // namespace engine

@@ -18,10 +18,7 @@ std::string Describe(const std::string& what, const std::filesystem::path& path,
 FileDownloadHandler::FileDownloadHandler(std::filesystem::path path) : path_(std::move(path)) {}
 
 FileDownloadHandler::~FileDownloadHandler() {
-    if (pending_.valid())
-        pending_.wait();
-    else
-        Discard();
+    Discard();
 }
 
 std::filesystem::path FileDownloadHandler::partialPath() const {
@@ -41,46 +38,102 @@ bool FileDownloadHandler::OnBegin(long responseCode, int64_t) {
         error_ = "cannot create folder " + path_.parent_path().string() + ": " + ec.message();
         return false;
     }
-    file_ = std::fopen(partialPath().c_str(), "wb");
-    ownsPartial_ = file_ != nullptr;
-    if (!file_) {
+    std::FILE* file = std::fopen(partialPath().c_str(), "wb");
+    ownsPartial_ = file != nullptr;
+    if (!file) {
         error_ = Describe("cannot open", partialPath(), errno);
         return false;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, kWriteBuffer);
+    std::setvbuf(file, nullptr, _IOFBF, kWriteBuffer);
+    {
+        std::lock_guard lock(mutex_);
+        chunks_.clear();
+        end_ = End::None;
+        writeError_.clear();
+    }
+    pending_ = std::async(std::launch::async, &FileDownloadHandler::WriterLoop, this, file);
     return true;
 }
 
 bool FileDownloadHandler::OnData(std::span<const uint8_t> bytes) {
     if (!writing_) return true;
-    if (!file_) return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        error_ = Describe("cannot write", partialPath(), errno);
+    if (!pending_.valid()) return false;
+    std::lock_guard lock(mutex_);
+    if (!writeError_.empty()) {
+        error_ = writeError_;
         return false;
     }
+    chunks_.emplace_back(bytes.begin(), bytes.end());
+    wake_.notify_one();
     return true;
 }
 
 void FileDownloadHandler::OnComplete(bool succeeded) {
-    if (!succeeded || !file_) {
+    if (!succeeded || !pending_.valid()) {
         // At once, so that an aborted or failed download has left nothing by its callback.
         Discard();
         return;
     }
-    // Closing a large file and renaming it over an older one (which frees the old blocks and,
-    // on ext4, starts writing the new ones out) can take longer than a frame: a worker does
-    // it and IsReady() picks up the outcome.
-    std::FILE* file = std::exchange(file_, nullptr);
-    pending_ = std::async(std::launch::async, &FinishFile, file, partialPath(), path_);
+    // The writer writes what is queued, then closes the file and renames it over an older one
+    // (which frees the old blocks and, on ext4, starts writing the new ones out); IsReady()
+    // picks up the outcome.
+    std::lock_guard lock(mutex_);
+    end_ = End::Finish;
+    wake_.notify_one();
 }
 
 bool FileDownloadHandler::IsReady() {
     if (!pending_.valid()) return true;
     if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     std::string failure = pending_.get();
-    ownsPartial_ = false; // the worker has moved or removed it
+    ownsPartial_ = false; // the writer has moved or removed it
     if (error_.empty()) error_ = std::move(failure);
     return true;
+}
+
+std::string FileDownloadHandler::WriterLoop(std::FILE* file) {
+    for (;;) {
+        std::vector<uint8_t> chunk;
+        End end = End::None;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return !chunks_.empty() || end_ != End::None; });
+            if (end_ == End::Abandon) {
+                chunks_.clear();
+                end = End::Abandon;
+            } else if (!chunks_.empty()) {
+                chunk = std::move(chunks_.front());
+                chunks_.pop_front();
+            } else {
+                end = end_;
+            }
+        }
+        if (end == End::Abandon) {
+            std::fclose(file);
+            std::error_code ec;
+            std::filesystem::remove(partialPath(), ec);
+            return {};
+        }
+        if (end == End::Finish) {
+            std::string failure;
+            {
+                std::lock_guard lock(mutex_);
+                failure = writeError_;
+            }
+            if (!failure.empty()) {
+                std::fclose(file);
+                std::error_code ec;
+                std::filesystem::remove(partialPath(), ec);
+                return failure;
+            }
+            return FinishFile(file, partialPath(), path_);
+        }
+        if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
+            std::lock_guard lock(mutex_);
+            if (writeError_.empty()) writeError_ = Describe("cannot write", partialPath(), errno);
+            chunks_.clear();
+        }
+    }
 }
 
 std::string FileDownloadHandler::FinishFile(std::FILE* file, std::filesystem::path partial,
@@ -105,9 +158,16 @@ std::string FileDownloadHandler::FinishFile(std::FILE* file, std::filesystem::pa
 }
 
 void FileDownloadHandler::Discard() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (pending_.valid()) {
+        {
+            std::lock_guard lock(mutex_);
+            if (end_ == End::None) end_ = End::Abandon;
+            wake_.notify_one();
+        }
+        pending_.wait();
+        pending_.get();
+        ownsPartial_ = false; // the writer has moved or removed it
+        return;
     }
     // Only our own partial file: a retry with another handler may be writing the same name.
     if (!ownsPartial_) return;

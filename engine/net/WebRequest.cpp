@@ -189,6 +189,16 @@ void WebRequest::SetConnectTimeout(double seconds) {
     if (CheckNotSent("SetConnectTimeout")) connectTimeout_ = std::max(0.0, seconds);
 }
 
+void WebRequest::SetLowSpeedTimeout(double seconds, long bytesPerSecond) {
+    if (!CheckNotSent("SetLowSpeedTimeout")) return;
+    lowSpeedTime_ = std::max(0.0, seconds);
+    lowSpeedLimit_ = std::max(1L, bytesPerSecond);
+}
+
+void WebRequest::SetMaxBodyBytes(uint64_t bytes) {
+    if (CheckNotSent("SetMaxBodyBytes")) maxBodyBytes_ = bytes;
+}
+
 void WebRequest::SetRedirectLimit(int redirects) {
     if (CheckNotSent("SetRedirectLimit")) redirectLimit_ = std::max(0, redirects);
 }
@@ -200,6 +210,10 @@ std::shared_ptr<WebRequest> WebRequest::Send() {
         return self;
     }
     sent_ = true;
+    if (maxBodyBytes_ > 0) {
+        if (auto* buffer = dynamic_cast<BufferDownloadHandler*>(handler_.get()))
+            buffer->SetMaxBytes(maxBodyBytes_);
+    }
     if (Engine* running = Engine::CurrentOrNull()) running->EnsureSystem<WebRequestSystem>();
     WebRequestPump::Start(self);
     return self;
@@ -261,6 +275,12 @@ bool WebRequest::BuildTransfer() {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(redirectLimit_));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(timeout_));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(connectTimeout_));
+    if (lowSpeedTime_ > 0) {
+        // libcurl counts whole seconds here.
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, lowSpeedLimit_);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         long(std::max(1.0, std::ceil(lowSpeedTime_))));
+    }
 
     bool sendsBody = hasBody_ || hasForm_;
     if (method_ == "GET") {
@@ -375,10 +395,34 @@ void WebRequest::UpdateProgress() {
         SetProgress(std::min(1.0f, float(double(downloadedBytes_) / expectedContentLength_)));
 }
 
+// Which of the three limits ended the transfer, in words.
+std::string WebRequest::TimeoutText() const {
+    curl_off_t connected = 0, total = 0;
+    if (transfer_ && transfer_->easy) {
+        curl_easy_getinfo(transfer_->easy, CURLINFO_CONNECT_TIME_T, &connected);
+        curl_easy_getinfo(transfer_->easy, CURLINFO_TOTAL_TIME_T, &total);
+    }
+    auto secondsText = [](double s) {
+        std::string t = std::to_string(s);
+        t.erase(t.find_last_not_of('0') + 1);
+        if (!t.empty() && t.back() == '.') t.pop_back();
+        return t + " s";
+    };
+    if (connected == 0 && responseCode_ == 0 && !begun_)
+        return "Connect timeout: no connection to " + url_ + " within " +
+               secondsText(connectTimeout_);
+    if (timeout_ > 0 && double(total) / 1e6 + 0.05 >= timeout_)
+        return "Timeout: " + url_ + " took longer than " + secondsText(timeout_);
+    return "Low-speed timeout: " + url_ + " sent less than " + std::to_string(lowSpeedLimit_) +
+           " bytes per second for " + secondsText(std::max(1.0, std::ceil(lowSpeedTime_)));
+}
+
 void WebRequest::EndCurlTransfer(int curlCode) {
     auto code = CURLcode(curlCode);
     if (abortRequested_) {
         EndTransfer(Ending::Aborted);
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        EndTransfer(Ending::Failed, TimeoutText());
     } else if (code != CURLE_OK) {
         std::string why = transfer_ ? std::string(transfer_->errorBuffer) : std::string();
         EndTransfer(Ending::Failed, why.empty() ? curl_easy_strerror(code) : why);

@@ -70,8 +70,19 @@ public:
     void SetDownloadHandler(std::unique_ptr<DownloadHandler> handler);
     // Whole-request limit in seconds, 0 for none.
     void SetTimeout(double seconds);
-    // Limit for establishing the connection, 0 for the library's default.
+    // Limit for establishing the connection (kDefaultConnectTimeout unless set), 0 for the
+    // library's default.
     void SetConnectTimeout(double seconds);
+    // Gives up when fewer than BYTESPERSECOND arrive for SECONDS in a row (by default 1 byte
+    // per second for kDefaultLowSpeedTime), so a stalled server cannot keep a request pending
+    // for ever; 0 seconds turns it off.
+    void SetLowSpeedTimeout(double seconds, long bytesPerSecond = 1);
+    // Largest body the default memory handler keeps (BufferDownloadHandler::kDefaultMaxBytes
+    // unless set); a larger one fails the request as a DataProcessingError.
+    void SetMaxBodyBytes(uint64_t bytes);
+
+    static constexpr double kDefaultConnectTimeout = 15;
+    static constexpr double kDefaultLowSpeedTime = 30;
     // Redirects followed before giving up; 0 follows none.
     void SetRedirectLimit(int redirects);
 
@@ -81,6 +92,8 @@ public:
     void Abort();
 
     const std::string& url() const { return url_; }
+    double connectTimeout() const { return connectTimeout_; }
+    double lowSpeedTime() const { return lowSpeedTime_; }
     const std::string& method() const { return method_; }
     Result result() const { return result_; }
     bool succeeded() const { return result_ == Result::Success; }
@@ -116,6 +129,7 @@ private:
     bool IsLocalFile() const;
     bool BuildTransfer();
     void EndCurlTransfer(int curlCode);
+    std::string TimeoutText() const;
     bool OpenLocalFile();
     bool ReadLocalFile();
     size_t OnBody(const char* bytes, size_t size);
@@ -135,7 +149,10 @@ private:
     bool hasForm_ = false;
     std::unique_ptr<DownloadHandler> handler_;
     double timeout_ = 0;
-    double connectTimeout_ = 0;
+    double connectTimeout_ = kDefaultConnectTimeout;
+    double lowSpeedTime_ = kDefaultLowSpeedTime;
+    long lowSpeedLimit_ = 1;
+    uint64_t maxBodyBytes_ = 0; // 0: the handler's own limit
     int redirectLimit_ = 10;
 
     bool sent_ = false;

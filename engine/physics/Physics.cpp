@@ -1,5 +1,8 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/Engine.h"
+#include "engine/core/EngineSystem.h"
+
 #include <algorithm>
 #include <array>
 
@@ -9,15 +12,15 @@
 
 namespace engine {
 
-glm::vec3 Physics::gravity{0, -9.81f, 0};
-float Physics::defaultContactOffset = 0.01f;
-bool Physics::queriesHitTriggers = true;
-
 namespace {
 
+// Holds an engine's settings for as long as the engine lives; it joins no phase.
+struct PhysicsSettingsSystem final : EngineSystem {
+    PhysicsSettings settings;
+};
+
 std::array<uint32_t, 32>& IgnoredLayers() {
-    static std::array<uint32_t, 32> ignored{};
-    return ignored;
+    return Physics::Settings().ignoredLayers;
 }
 
 bool HitTriggers(QueryTriggerInteraction q) {
@@ -59,11 +62,15 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
     return (IgnoredLayers()[a] >> b) & 1u;
 }
 
+PhysicsSettings& Physics::Settings() {
+    if (Engine* engine = Engine::CurrentOrNull())
+        return engine->EnsureSystem<PhysicsSettingsSystem>().settings;
+    static PhysicsSettings outside;
+    return outside;
+}
+
 void Physics::ResetSettings() {
-    gravity = {0, -9.81f, 0};
-    defaultContactOffset = 0.01f;
-    queriesHitTriggers = true;
-    IgnoredLayers().fill(0);
+    Settings() = PhysicsSettings{};
 }
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,

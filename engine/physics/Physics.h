@@ -1,6 +1,7 @@
 #pragma once
 // Physics: world settings and queries against the colliders of the running engine.
 // Queries first bring the world up to date with transforms moved by hand.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -29,15 +30,37 @@ struct RaycastHit {
     Transform* transform() const;
 };
 
+// The world settings of one engine: each engine starts from the defaults, whatever an earlier
+// one in the same process changed.
+struct PhysicsSettings {
+    glm::vec3 gravity{0, -9.81f, 0};
+    float defaultContactOffset = 0.01f;
+    bool queriesHitTriggers = true;
+    std::array<uint32_t, 32> ignoredLayers{}; // bit b of entry a: layers a and b do not meet
+};
+
+// One setting of the current engine, used like the plain static it stands for
+// (`Physics::gravity = {0, -1, 0}`, `glm::vec3 g = Physics::gravity`).
+template <class T, T PhysicsSettings::*Member> class PhysicsSetting {
+public:
+    operator T() const;
+    T get() const { return *this; }
+    PhysicsSetting& operator=(const T& value);
+};
+
 class Physics {
 public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-    // World settings, read before each step.
-    static glm::vec3 gravity; // (0, -9.81, 0)
+    // World settings of the current engine, read before each step.
+    static inline PhysicsSetting<glm::vec3, &PhysicsSettings::gravity> gravity; // (0, -9.81, 0)
     // Colliders nearer to each other than this count as touching.
-    static float defaultContactOffset; // 0.01
-    static bool queriesHitTriggers;    // what UseGlobal means; true
+    static inline PhysicsSetting<float, &PhysicsSettings::defaultContactOffset>
+        defaultContactOffset; // 0.01
+    // What UseGlobal means; true.
+    static inline PhysicsSetting<bool, &PhysicsSettings::queriesHitTriggers> queriesHitTriggers;
+    // The settings of the current engine (a process-wide set when no engine runs).
+    static PhysicsSettings& Settings();
     // Whether colliders on layers A and B collide and report contacts (all do by default).
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);
@@ -87,5 +110,15 @@ public:
     // Applies transforms moved by hand to the world now (the step and queries do it anyway).
     static void SyncTransforms();
 };
+
+template <class T, T PhysicsSettings::*Member> PhysicsSetting<T, Member>::operator T() const {
+    return Physics::Settings().*Member;
+}
+
+template <class T, T PhysicsSettings::*Member>
+PhysicsSetting<T, Member>& PhysicsSetting<T, Member>::operator=(const T& value) {
+    Physics::Settings().*Member = value;
+    return *this;
+}
 
 } // namespace engine

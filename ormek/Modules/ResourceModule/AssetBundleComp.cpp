@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -11,6 +12,7 @@
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/FileTools/FilesTools.h"
 #include "ormek/Modules/FileTools/ZipTools.h"
+#include "ormek/Modules/ResourceModule/BundleCheck.h"
 #include "ormek/Modules/ResourceModule/ILoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 #include "ormek/data/JsonTools.h"
@@ -94,7 +96,7 @@ void AssetBundleComp::Prepare() {
     }
     if (current) {
         if (ReadAppAssetList()) {
-            ReportReady();
+            Manager_ManagerModel::Instance()->StartCoroutine(CheckBundles(Self(), false));
             return;
         }
         engine::Debug::LogWarning("The resource folder has no readable asset list; the "
@@ -181,7 +183,40 @@ engine::Routine AssetBundleComp::AssemblyAsset(std::weak_ptr<AssetBundleComp> se
         comp->Failed("the packed archive " + path + " holds no readable AssetInfo.json");
         co_return;
     }
-    comp->ReportReady();
+    comp.reset();
+    engine::Routine check = CheckBundles(self, true);
+    co_yield std::move(check);
+}
+
+engine::Routine AssetBundleComp::CheckBundles(std::weak_ptr<AssetBundleComp> self,
+                                              bool afterUnpack) {
+    const std::string folder = ResourceFolder();
+    std::unique_ptr<BundleCheck> check;
+    {
+        auto comp = self.lock();
+        if (!comp || !comp->MyModule) co_return;
+        check = std::make_unique<BundleCheck>(comp->ResourceInfo, folder);
+    }
+    // A few megabytes of hashing per frame.
+    while (!check->Step())
+        co_yield nullptr;
+    const std::vector<std::string> bad = check->bad();
+    auto comp = self.lock();
+    if (!comp || !comp->MyModule) co_return;
+    if (bad.empty()) {
+        comp->ReportReady();
+        co_return;
+    }
+    std::string names;
+    for (const auto& id : bad)
+        names += (names.empty() ? "" : ", ") + id;
+    if (afterUnpack) {
+        comp->Failed("the packed archive holds damaged bundles (" + names + ")");
+        co_return;
+    }
+    engine::Debug::LogError("Bundles damaged or missing in " + folder + ": " + names +
+                            "; the resources are unpacked again");
+    Manager_ManagerModel::Instance()->StartCoroutine(AssemblyAsset(self));
 }
 
 // Start-up cannot go on without resources. A view that can ask the player offers to try

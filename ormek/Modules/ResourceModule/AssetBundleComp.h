@@ -125,6 +125,10 @@ private:
     void Failed(const std::string& reason);
     static engine::Routine AssemblyAsset(std::weak_ptr<AssetBundleComp> self);
     static engine::Routine RetryLater(std::weak_ptr<AssetBundleComp> self, float seconds);
+    // Checks the listed bundle files against their digests (on a worker, over frames), then
+    // reports ready. Damaged or missing bundles are unpacked again; right after an unpack they
+    // are a failure.
+    static engine::Routine CheckBundles(std::weak_ptr<AssetBundleComp> self, bool afterUnpack);
     std::weak_ptr<AssetBundleComp> Self();
 
     int attempts_ = 0;

@@ -140,3 +140,19 @@ TEST(Settings, HostileFilesAreReportedAndKeepTheValuesHeld) {
     }
     Settings::Clear();
 }
+
+namespace {
+namespace unlisted {
+struct NotRegistered : Behaviour {};
+} // namespace unlisted
+} // namespace
+
+TEST(Prefab, CopyingAnUnregisteredComponentNamesItsTypeReadably) {
+    TestEngine t;
+    GameObject* go = GameObject::Create("Holder");
+    go->AddComponent<unlisted::NotRegistered>();
+    EXPECT_EQ(Instantiate(go), nullptr);
+    EXPECT_TRUE(t.log().Contains(
+        LogLevel::Error, "Instantiate Holder: at /components/0: component type "
+                         "'(anonymous namespace)::unlisted::NotRegistered' is not registered"));
+}

@@ -140,6 +140,19 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.connection.shutdown(socket.SHUT_RDWR)
             self.close_connection = True
+        elif url.path == "/endless":
+            # No length: the body ends when the connection does, which here is never.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.end_headers()
+            self.close_connection = True
+            sent = 0
+            try:
+                while True:
+                    self.wfile.write(pattern_bytes(sent, 65536))
+                    sent += 65536
+            except OSError:
+                pass
         elif url.path == "/silent":
             time.sleep(60)
             self.close_connection = True

@@ -1,5 +1,6 @@
 // Unpacking a 50 MB password archive of 500 files with ZipTools.UnzipFile, its per-frame
 // yields run back to back, beside Info-ZIP's `unzip -P` on the same archive in the same run.
+// "writes" counts the write system calls of one unpacking (from /proc/self/io).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -62,25 +63,39 @@ long PeakRssKiB() {
     return usage.ru_maxrss;
 }
 
+// Write system calls made by this process so far; -1 when the kernel does not say.
+std::int64_t WriteCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return -1;
+}
+
 void BM_UnzipFileRoutine(benchmark::State& state) {
     engine::Debug::SetStderr(false);
     const std::string& archive = Archive();
     const fs::path out = Root() / "out-routine";
     std::int64_t frames = 0;
+    std::int64_t writes = 0;
     bool ok = true;
     for (auto _ : state) {
         fs::remove_all(out);
         auto routine = ormek::ZipTools::UnzipFile(
             archive, out.string(), kPassword, {},
             [&](bool success, const std::string&) { ok = ok && success; });
+        const std::int64_t before = WriteCalls();
         while (routine.MoveNext())
             ++frames;
+        writes += WriteCalls() - before;
     }
     if (!ok) state.SkipWithError("unpacking failed");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * kFiles * std::int64_t(kFileSize));
     state.counters["archive_MB"] = double(fs::file_size(archive)) / 1e6;
     state.counters["frames"] = double(frames) / double(state.iterations());
     state.counters["peak_rss_MiB"] = double(PeakRssKiB()) / 1024.0;
+    state.counters["writes"] = double(writes) / double(state.iterations());
 }
 BENCHMARK(BM_UnzipFileRoutine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
