@@ -3,25 +3,12 @@
 #include "engine/core/Debug.h"
 #include "game/TuoluoModule.h"
 #include "game/main.h"
+#include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 
+// The same built-in tip as the application's first loading view.
 const char* TuoLuoSceneChanageViewComp::Tip(ormek::LanguageType language) {
-    using ormek::LanguageType;
-    switch (language) {
-    case LanguageType::ZH:
-        return "侧后方发起进攻,攻击爆发率更高!";
-    case LanguageType::HI:
-        return "हमले को पीछे की ओर से लॉन्च किया गया है, और हमले के फटने की दर अधिक है!";
-    case LanguageType::ID:
-        return "Serangan diluncurkan dari sisi belakang, dan tingkat ledakan serangan lebih "
-               "tinggi!";
-    case LanguageType::VI:
-        return "Đòn tấn công được tung ra từ phía sau và tỷ lệ bùng nổ cuộc tấn công cao hơn!";
-    case LanguageType::RU:
-        return "Атака начинается с тыльной стороны, и скорость атаки выше!";
-    default:
-        return "The attack is launched from the rear side, and the attack burst rate is higher!";
-    }
+    return ormek::ResLoadViewComp::Tip(language);
 }
 
 // The game brings its own "LoadingView" template (bar "Progress", tip "bg/Image/Text"): the
