@@ -19,6 +19,7 @@
 #include "game/view/TuoLuo_BattleView_Comp.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
+#include "ormek/Modules/UmengModule/UmengModule.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ engine::Routine TuoLuoBattleSceneComp::initGame(int enemyNum) {
     if (MyModule->BattleView_Comp)
         MyModule->BattleView_Comp->SetBattleDes(Statement("The Battle Begins"));
     isBattle = true;
+    ormek::UmengModule::StartLevel(arenaName);
     co_yield engine::Seconds{1};
     if (MyModule->BattleView_Comp) MyModule->BattleView_Comp->SetBattleDes("");
 }
@@ -212,6 +214,7 @@ int TuoLuoBattleSceneComp::CalculateBattleStar() {
 
 engine::Routine TuoLuoBattleSceneComp::WinAnim() {
     battleendtime = engine::Time::time();
+    ormek::UmengModule::FinishLevel(arenaName);
     MyModule->PauseBackMusic();
     MyModule->PlayMusic("win_2", false);
     if (TuoLuoItem* player = playertuoluo.get())
@@ -222,6 +225,7 @@ engine::Routine TuoLuoBattleSceneComp::WinAnim() {
 
 engine::Routine TuoLuoBattleSceneComp::LoseAnim() {
     battleendtime = engine::Time::time();
+    ormek::UmengModule::FailLevel(arenaName);
     MyModule->PauseBackMusic();
     MyModule->PlayMusic("fail", false);
     co_yield engine::Seconds{1};

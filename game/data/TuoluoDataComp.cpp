@@ -12,6 +12,7 @@
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
+#include "ormek/Modules/UmengModule/UmengModule.h"
 
 using Json = nlohmann::ordered_json;
 using engine::PlayerPrefs;
@@ -241,18 +242,21 @@ void TuoluoDataComp::BuyTuoLou(int32_t tid, int32_t price) {
     playerData.Coin -= price;
     playerData.HasTuoLuo.push_back(tid);
     Commit();
+    ormek::UmengModule::Buy("tuoluo_" + std::to_string(tid), 1, price);
 }
 
 void TuoluoDataComp::BuyItem(ItemType, int32_t amount, int32_t price) {
     playerData.Coin -= price;
     playerData.TimeBombAmount += amount;
     Commit();
+    ormek::UmengModule::Buy("time_bomb", amount, amount > 0 ? double(price) / amount : price);
 }
 
 void TuoluoDataComp::AddReward(int32_t addcoin, int32_t addexp) {
     playerData.Coin += addcoin;
     ApplyExp(addexp);
     Commit();
+    ormek::UmengModule::Bonus(addcoin, ormek::BonusSource::PlayerGift);
 }
 
 namespace {
