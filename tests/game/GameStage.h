@@ -56,9 +56,13 @@ struct DataFolder {
 // One run of the game over FOLDER (a restart is a new GameRun over the same folder).
 class GameRun {
 public:
-    explicit GameRun(const fs::path& folder) {
+    // BOOT false: the caller boots (after opening a window, for instance).
+    explicit GameRun(const fs::path& folder, bool boot = true) {
         engine::Application::SetPersistentDataPath(folder.string());
         engine::PlayerPrefs::SetFolder(folder.string());
+        if (boot) Boot();
+    }
+    void Boot() {
         booted = engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
                                                          "/data/Boot.scene.json");
     }
