@@ -198,6 +198,26 @@ TEST(TuoLou_LoginView, EachLocalPlayerGetsAnIdOfTheirOwn) {
     EXPECT_EQ(ids.size(), 2u);
 }
 
+TEST(TuoLou_LoginView, GoogleSignsInWithTheChosenAccountAndStoresItsType) {
+    ::setenv("TUOLUO_GOOGLE_ACCOUNT_EMAIL", "spinner@gmail.com", 1);
+    ::setenv("TUOLUO_GOOGLE_ACCOUNT_NAME", "Spinner", 1);
+    DataFolder data;
+    GameRun run(data.path);
+    ASSERT_TRUE(run.RunUntilHomeAndCloud());
+    run.t.RunFor(0.5);
+    run.Click(Login(run), "butts/google_login_butt");
+    ASSERT_TRUE(SignedIn(run));
+    EXPECT_EQ(run.game()->DataComp->PlayerData().UserName, "Spinner");
+    EXPECT_EQ(run.game()->DataComp->PlayerData().NationId, 51);
+    auto account = run.game()->DataComp->GetAccountInfo();
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->AccountType, AccountType::Google);
+    EXPECT_FALSE(account->GoogleToken.empty());
+    EXPECT_EQ(run.t.log().Count(engine::LogLevel::Error), 0u);
+    ::unsetenv("TUOLUO_GOOGLE_ACCOUNT_EMAIL");
+    ::unsetenv("TUOLUO_GOOGLE_ACCOUNT_NAME");
+}
+
 TEST(TuoLou_LoginView, FailureTipsNameTheErrorCodes) {
     using firebase::FirebaseException;
     auto nested = [] {
