@@ -2,10 +2,13 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Settings.h"
 #include "game/TuoluoModule.h"
 #include "ormek/Manager_ManagerModel.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
+#include "ormek/Modules/FirebaseModule/FirebaseModule.h"
+#include "ormek/Modules/GoogleSignInModule/GoogleSignInModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "ormek/Modules/ResourceModule/ResLoadViewComp.h"
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
@@ -27,6 +30,9 @@ ENGINE_REGISTER_COMPONENT(main, "main");
 // Each is one StartModule line below, added when the module exists.
 void main::StartApp() {
     auto* root = ormek::Manager_ManagerModel::Instance();
+    root->StartModule<ormek::FirebaseModule>();
+    root->StartModule<ormek::GoogleSignInModule>({},
+                                                 {engine::Settings::Get("google.web-client-id")});
     root->StartModule<ormek::ViewManagerModule>({}, {glm::vec2(1080, 1920)});
     root->StartModule<ormek::ResourceModule>(
         [](ormek::ResourceModule*) { StartServices(); },

@@ -45,6 +45,9 @@ struct AppOptions {
 
 class FirebaseApp {
 public:
+    // The name of the default app; Create with it (before first use) sets the default options.
+    static constexpr const char* kDefaultAppName = "__FIRAPP_DEFAULT";
+
     // The default app, made from the settings on first use.
     static FirebaseApp* DefaultInstance();
     // A further app (another signed-in client in the same process, a test). Apps live until the

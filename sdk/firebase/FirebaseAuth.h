@@ -72,7 +72,7 @@ public:
                                                                const std::string& password);
     engine::Task<FirebaseUser> SignInAnonymouslyAsync();
     engine::Task<FirebaseUser> SignInWithCredentialAsync(const Credential& credential);
-    // Forgets the current user; tasks still running for it end without changing the current user.
+    // Forgets the current user. A sign-in still running makes its user current when it ends.
     void SignOut();
 
     // The current user, nullopt when nobody is signed in. Any thread.
@@ -85,6 +85,12 @@ public:
     struct State; // internal: the session shared with the database of the same app
 
     State& Session() const { return *state_; }
+
+    // A user value for an account (internal).
+    static FirebaseUser MakeUser(FirebaseAuth* auth, const std::string& uid,
+                                 const std::string& displayName, const std::string& photoUrl,
+                                 const std::string& email, const std::string& provider,
+                                 bool anonymous);
 
 private:
     explicit FirebaseAuth(FirebaseApp* app);

@@ -90,7 +90,8 @@ struct ValueChangedEventArgs {
 
 using ValueChangedHandler = std::function<void(const ValueChangedEventArgs&)>;
 
-// A subscription; Remove() (or the last copy going away) ends it.
+// A subscription. It lasts until Remove() is called on any copy (dropping the handle does not
+// end it, so a handler may be attached and forgotten).
 class ValueListener {
 public:
     ValueListener() = default;

@@ -2,7 +2,9 @@
 // boot scene that ships with the game.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -75,14 +77,22 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
-    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 9; }, 10.0));
+    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule",
+                                                         "ViewManagerModule", "ResourceModule"}));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 11; }, 10.0));
     EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"ViewManagerModule", "ResourceModule", "TimerModule",
-                                        "CoroutineModule", "SoundModule", "LanguageModule",
-                                        "SceneModule", "CommonModule", "TuoluoModule"}));
+              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "ViewManagerModule",
+                                        "ResourceModule", "TimerModule", "CoroutineModule",
+                                        "SoundModule", "LanguageModule", "SceneModule",
+                                        "CommonModule", "TuoluoModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
+    // The cloud module's dependency check answers from an SDK thread, in real time.
+    for (int i = 0;
+         i < 5000 && root->Models().front().second->State != ormek::ModelBaseState::Start; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        t.Tick();
+    }
     std::vector<std::string> dispatch;
     for (auto& [name, module] : root->Models()) {
         dispatch.push_back(name);
