@@ -5,6 +5,7 @@
 #include "engine/core/Settings.h"
 #include "game/TuoluoModule.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/CommonModule/CommonModule.h"
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 #include "ormek/Modules/FirebaseModule/FirebaseModule.h"
@@ -15,6 +16,7 @@
 #include "ormek/Modules/SceneModule/SceneModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
+#include "ormek/Modules/UmengModule/UmengModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 
 ENGINE_REGISTER_COMPONENT(main, "main");
@@ -33,6 +35,7 @@ void main::StartApp() {
     root->StartModule<ormek::FirebaseModule>();
     root->StartModule<ormek::GoogleSignInModule>({},
                                                  {engine::Settings::Get("google.web-client-id")});
+    root->StartModule<ormek::AdmobModule>({}, {AdmobUnitIds()});
     root->StartModule<ormek::ViewManagerModule>({}, {glm::vec2(1080, 1920)});
     root->StartModule<ormek::ResourceModule>(
         [](ormek::ResourceModule*) { StartServices(); },
@@ -50,7 +53,16 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
+    // Analytics for the game's levels, purchases and rewards; nothing of it is needed to play.
+    root->StartModule<ormek::UmengModule>();
     root->StartModule<TuoluoModule>();
+}
+
+ormek::AdvUnitIds main::AdmobUnitIds() {
+    return {{ormek::AdvType::IntersitialAd, engine::Settings::Get("admob.interstitial-id")},
+            {ormek::AdvType::Video_RewardedAd, engine::Settings::Get("admob.rewarded-id")},
+            {ormek::AdvType::IntersitialAd_RewardedAd,
+             engine::Settings::Get("admob.rewarded-interstitial-id")}};
 }
 
 ormek::LanguageType main::GetLanguage() {

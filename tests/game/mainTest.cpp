@@ -10,10 +10,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Settings.h"
 #include "engine/testing/TestEngine.h"
 #include "game/main.h"
 #include "ormek/AppConfig.h"
 #include "ormek/Manager_ManagerModel.h"
+#include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
 
 using ormek::LanguageType;
@@ -77,14 +79,16 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
     ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
                                                         "/data/Boot.scene.json"));
     EXPECT_EQ(ormek::AppConfig::TargetPlatform, ormek::AppPlatform::Android);
-    EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule",
-                                                         "ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 11; }, 10.0));
     EXPECT_EQ(RegistryNames(),
-              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "ViewManagerModule",
-                                        "ResourceModule", "TimerModule", "CoroutineModule",
-                                        "SoundModule", "LanguageModule", "SceneModule",
-                                        "CommonModule", "TuoluoModule"}));
+              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
+                                        "ViewManagerModule", "ResourceModule"}));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 13; }, 10.0));
+    EXPECT_EQ(RegistryNames(),
+              (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
+                                        "ViewManagerModule", "ResourceModule", "TimerModule",
+                                        "CoroutineModule", "SoundModule", "LanguageModule",
+                                        "SceneModule", "CommonModule", "UmengModule",
+                                        "TuoluoModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     // The cloud module's dependency check answers from an SDK thread, in real time.
@@ -99,6 +103,16 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
         EXPECT_EQ(module->State, ormek::ModelBaseState::Start) << name;
     }
     EXPECT_EQ(dispatch, RegistryNames());
+    // The ad-unit ids of the three kinds the game shows, from the settings.
+    auto* adv = ormek::AdmobModule::Instance();
+    ASSERT_NE(adv, nullptr);
+    EXPECT_EQ(adv->advs,
+              (ormek::AdvUnitIds{
+                  {ormek::AdvType::IntersitialAd, engine::Settings::Get("admob.interstitial-id")},
+                  {ormek::AdvType::Video_RewardedAd, engine::Settings::Get("admob.rewarded-id")},
+                  {ormek::AdvType::IntersitialAd_RewardedAd,
+                   engine::Settings::Get("admob.rewarded-interstitial-id")}}));
+    EXPECT_FALSE(adv->InterstitialAd_Comp->adUnitId.empty());
     // No nation stored: English, from the shipped language table.
     auto* language = ormek::LanguageModule::Instance();
     ASSERT_NE(language, nullptr);

@@ -50,6 +50,8 @@ public:
     void HandleAdFailedToPresentFullScreenContent(const mobileads::AdError& error);
 
 private:
+    // Drops rewardedInterstitialAd when it is WHICH.
+    void ForgetAd(const mobileads::RewardedInterstitialAd* which);
     mutable std::mutex adMutex;
 };
 
