@@ -70,6 +70,8 @@ void Save(engine::RenderSystem* render, const std::string& file, engine::RgbaIma
     if (out) *out = std::move(img);
 }
 
+engine::RgbaImage img_;
+
 bool EffectAlive(const std::string& prefix) {
     for (auto* root : engine::SceneManager::GetActiveScene().GetRootGameObjects())
         if (root->name.rfind(prefix, 0) == 0 && !root->IsDestroyPending()) return true;
@@ -93,7 +95,9 @@ TEST(BattleScreen, ABattleInProgressThenTheLoseAndTheWinPanels) {
     ASSERT_TRUE(t.RunUntil([] { return AtHome(TuoluoModule::InstanceOrNull()); }, 20));
     auto* game = TuoluoModule::Instance();
     engine::RgbaImage img;
-    Save(render, "game_home.png");
+    t.RunFrames(3);
+    Save(render, "game_home.png", &img);
+    EXPECT_GE(DistinctColours(img), 4) << "the home scene, not the loading view";
 
     // A battle in progress, caught while a hit's sparks fly.
     game->PlainHomeSceneComp->PlayClick();
@@ -136,6 +140,50 @@ TEST(BattleScreen, ABattleInProgressThenTheLoseAndTheWinPanels) {
     coins = game->DataComp->PlayerData().Coin;
     game->BattleView_Comp->CancelClick();
     EXPECT_EQ(game->DataComp->PlayerData().Coin, coins + promised);
+}
+
+// Every arena from its battle camera with all twelve tops on its spawn points, for a person
+// to judge the looks; the tops must stand on the ground of every arena.
+TEST(BattleScreen, EveryArenaWithTheTwelveTops) {
+    DataFolder data;
+    engine::TestEngine t;
+    OPEN_WINDOW_OR_SKIP(backend, 540, 960);
+    auto* render = engine::RenderSystem::Find();
+    glm::ivec2 size = render->drawableSize();
+    engine::Screen::SetResolution(size.x, size.y);
+    fs::create_directories(windowtest::ArtifactPath(""));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
+                                                        "/data/Boot.scene.json"));
+    ASSERT_TRUE(t.RunUntil([] { return AtHome(TuoluoModule::InstanceOrNull()); }, 20));
+    auto* game = TuoluoModule::Instance();
+    game->PlainHomeSceneComp->view->SetActive(false);
+    for (int n = 1; n <= 5; ++n) {
+        std::string name = "Scene" + std::to_string(n);
+        SCOPED_TRACE(name);
+        engine::GameObject* arena = game->CreateObj("Asset", name);
+        ASSERT_NE(arena, nullptr);
+        engine::Transform* points = arena->transform()->Find("Speed_pos");
+        if (!points) points = arena->transform()->Find("Stage/Speed_pos");
+        if (!points) points = arena->transform()->Find("Stage/Plate/Speed_pos");
+        ASSERT_NE(points, nullptr);
+        ASSERT_GE(points->childCount(), 11);
+        auto* tops = game->DataComp->TuoluoDatas();
+        std::vector<engine::GameObject*> placed;
+        for (int i = 0; i < 12 && i < points->childCount(); ++i) {
+            engine::GameObject* top = game->CreateObj("Prefab", tops->Datas[size_t(i)].Prefab,
+                                                      arena->transform()->Find("TuoLuoTran"));
+            ASSERT_NE(top, nullptr);
+            ASSERT_NE(top->transform()->Find("joint1"), nullptr);
+            EXPECT_EQ(top->tag, "tuoluo");
+            top->transform()->SetPosition(points->GetChild(i)->position());
+            placed.push_back(top);
+        }
+        t.RunFrames(3);
+        Save(render, "arena_" + name + ".png", &img_);
+        EXPECT_GE(DistinctColours(img_), 6);
+        engine::Destroy(arena);
+        t.RunFrames(1);
+    }
 }
 
 } // namespace

@@ -247,21 +247,21 @@ bool GenerateTuoluoArenas(const GeneratorInput& in, std::vector<GeneratedAsset>&
             *error = "arena size out of range (0.2-5)";
             return false;
         }
-        Pose eye = Place(0, 3.0f, 2.6f);
+        Pose eye = Place(0, 2.7f, 2.4f);
         eye.rx = 45;
         eye.ry = 180;
         Json camera = prefab::Object("Main Camera", eye);
         camera["components"].push_back({{"type", "Camera"},
                                         {"fieldOfView", 78},
                                         {"nearClipPlane", 0.05},
-                                        {"farClipPlane", 60},
+                                        {"farClipPlane", 150},
                                         {"depth", -1},
                                         {"clearFlags", 2},
                                         {"backgroundColor", sky},
                                         {"cullingMask", {"Default"}}});
         root["children"].push_back(std::move(camera));
 
-        Json floor = Block("floor", 0, -3.0f, 0, 40, 1, 40, 0, {prefab::Shade(sky, 0.6f), 0.05f});
+        Json floor = Block("floor", 0, -3.0f, 0, 240, 1, 240, 0, {prefab::Shade(sky, 0.6f), 0.05f});
         floor["tag"] = "floor";
         root["children"].push_back(std::move(floor));
         out.push_back({name, name + ".prefab.json", "Prefab", root.dump(1), {{"style", style}}});
