@@ -66,7 +66,8 @@ TEST_F(CloudWrites, ACloudAccountsSavedChangesAndRankingReachTheDatabase) {
     json rank = Node("ranking/" + uid);
     EXPECT_EQ(rank["Kills"], 4);
     EXPECT_FALSE(rank.contains("Coin"));
-    EXPECT_TRUE(t.log().Contains("SaveUserData IsCompleted"));
+    // The completions log on the main loop, after the writes have landed.
+    EXPECT_TRUE(FramesUntil(t, [&] { return t.log().Contains("SaveUserData IsCompleted"); }, 10));
 }
 
 TEST_F(CloudWrites, ALocalPlayerWritesNothing) {
