@@ -16,6 +16,7 @@
 #include "ormek/Modules/SceneModule/SceneModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
+#include "ormek/Modules/UmengModule/UmengModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 
 ENGINE_REGISTER_COMPONENT(main, "main");
@@ -52,6 +53,8 @@ void main::StartServices() {
     root->StartModule<ormek::LanguageModule>({}, {GetLanguage()});
     root->StartModule<ormek::SceneModule>(); // its default scheduler
     root->StartModule<ormek::CommonModule>();
+    // Analytics for the game's levels, purchases and rewards; nothing of it is needed to play.
+    root->StartModule<ormek::UmengModule>();
     root->StartModule<TuoluoModule>();
 }
 

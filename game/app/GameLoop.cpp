@@ -19,6 +19,7 @@
 #include "engine/core/Time.h"
 #include "game/TuoluoRandom.h"
 #include "game/bot/BattleBot.h"
+#include "sdk/googlesignin/GoogleAccountDialog.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ int RunGame(const RunOptions& options, const char* argv0) {
     std::string backendError;
     auto backend = engine::CreateBackend(backendOptions, &backendError);
     if (!backend) return Fatal("cannot open the game window: " + backendError);
+    // A window asks for the Google account in a dialog; headless runs take it from the settings.
+    if (!options.headless) google::GoogleAccountDialog::Install();
 
     std::string boot = engine::Application::dataPath() + "/Boot.scene.json";
     if (!engine::SceneManager::LoadSceneFromFile(boot))

@@ -15,6 +15,7 @@ struct State {
     std::mutex mutex;
     std::optional<GoogleSignInConfiguration> configuration;
     GoogleAccountChooser chooser;
+    GoogleAccountChooser interactive;
     std::optional<GoogleAccountChoice> lastAccount;
 };
 
@@ -84,11 +85,12 @@ GoogleSignIn* GoogleSignIn::DefaultInstance() {
 
 engine::Task<GoogleSignInUser> GoogleSignIn::SignIn() {
     engine::TaskCompletionSource<GoogleSignInUser> source;
-    GoogleAccountChooser chooser;
+    GoogleAccountChooser chooser, interactive;
     std::optional<GoogleSignInConfiguration> configuration;
     {
         std::lock_guard lock(The().mutex);
         chooser = The().chooser;
+        interactive = The().interactive;
         configuration = The().configuration;
     }
     if (!configuration || !configuration->RequestIdToken || configuration->WebClientId.empty()) {
@@ -108,10 +110,12 @@ engine::Task<GoogleSignInUser> GoogleSignIn::SignIn() {
         chooser(answer);
     } else {
         std::string email = engine::Settings::Get("google.account-email");
-        if (email.empty())
-            answer(std::nullopt);
-        else
+        if (!email.empty())
             answer(GoogleAccountChoice{email, engine::Settings::Get("google.account-name")});
+        else if (interactive)
+            interactive(answer);
+        else
+            answer(std::nullopt);
     }
     return source.GetTask();
 }
@@ -147,10 +151,16 @@ void GoogleSignIn::SetAccountChooser(GoogleAccountChooser chooser) {
     The().chooser = std::move(chooser);
 }
 
+void GoogleSignIn::SetInteractiveChooser(GoogleAccountChooser chooser) {
+    std::lock_guard lock(The().mutex);
+    The().interactive = std::move(chooser);
+}
+
 void GoogleSignIn::ResetForTesting() {
     std::lock_guard lock(The().mutex);
     The().configuration.reset();
     The().chooser = nullptr;
+    The().interactive = nullptr;
     The().lastAccount.reset();
 }
 

@@ -3,9 +3,10 @@
 // token for it, signed by the identity service of the cloud backend (the local store's own key,
 // or the server's), which FirebaseAuth accepts as a Google credential.
 //
-// Where the account comes from: an account chooser when one is installed (the window's account
-// dialog, a test's scripted answer); otherwise the settings "google.account-email" and
-// "google.account-name" (headless runs); with neither, the sign-in is cancelled.
+// Where the account comes from, first that applies: an account chooser when one is installed
+// (a test's scripted answer); the settings "google.account-email" and "google.account-name"
+// (headless runs); the interactive chooser (the window's account dialog); with none of them,
+// the sign-in is cancelled.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,6 +95,9 @@ public:
 
     // Installs (or with an empty function removes) the account chooser.
     static void SetAccountChooser(GoogleAccountChooser chooser);
+    // The chooser asked when neither an account chooser nor the settings name an account: the
+    // window's account dialog (GoogleAccountDialog::Install).
+    static void SetInteractiveChooser(GoogleAccountChooser chooser);
 
     // For tests: forgets the configuration, the chooser and the last account.
     static void ResetForTesting();

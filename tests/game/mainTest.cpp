@@ -82,12 +82,13 @@ TEST(main, BootSceneStartsTheModulesInOrder) {
     EXPECT_EQ(RegistryNames(),
               (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
                                         "ViewManagerModule", "ResourceModule"}));
-    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 12; }, 10.0));
+    ASSERT_TRUE(t.RunUntil([] { return RegistryNames().size() == 13; }, 10.0));
     EXPECT_EQ(RegistryNames(),
               (std::vector<std::string>{"FirebaseModule", "GoogleSignInModule", "AdmobModule",
                                         "ViewManagerModule", "ResourceModule", "TimerModule",
                                         "CoroutineModule", "SoundModule", "LanguageModule",
-                                        "SceneModule", "CommonModule", "TuoluoModule"}));
+                                        "SceneModule", "CommonModule", "UmengModule",
+                                        "TuoluoModule"}));
     t.RunFrames(2);
     auto* root = ormek::Manager_ManagerModel::Instance();
     // The cloud module's dependency check answers from an SDK thread, in real time.

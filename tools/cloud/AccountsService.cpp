@@ -200,6 +200,10 @@ nlohmann::json AccountsService::SignInWithIdp(const nlohmann::json& body) {
 
 nlohmann::json AccountsService::Update(const nlohmann::json& body) {
     SignedInUser user = tokens_.VerifyIdToken(Text(body, "idToken"));
+    // Only the profile can change here; saying "done" to a password change would be a lie.
+    if (body.contains("password") || body.contains("email")) {
+        throw ApiError(400, "INVALID_ARGUMENT : only displayName and photoUrl can be updated");
+    }
     std::optional<std::string> name, photo;
     if (body.contains("displayName")) name = Text(body, "displayName");
     if (body.contains("photoUrl")) photo = Text(body, "photoUrl");

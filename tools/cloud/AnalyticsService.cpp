@@ -1,4 +1,5 @@
 #include "tools/cloud/AnalyticsService.h"
+#include "tools/cloud/JsonBody.h"
 
 #include "tools/cloud/ApiError.h"
 
@@ -6,7 +7,7 @@ namespace cloud {
 
 nlohmann::json AnalyticsService::Upload(const std::string& body, const std::string& bearer) {
     if (body.size() > kMaxAnalyticsBytes) throw ApiError(413, "PAYLOAD_TOO_LARGE");
-    auto doc = nlohmann::json::parse(body, nullptr, false);
+    auto doc = ParseRequestJson(body);
     if (doc.is_discarded() || !doc.is_object()) {
         throw ApiError(400, "INVALID_ARGUMENT : the body must be a JSON object");
     }

@@ -2,24 +2,47 @@
 
 namespace cloud {
 
-void ChangeFeed::Publish(const std::string& root) {
+uint64_t ChangeFeed::Watch(const std::string& topic) {
+    std::lock_guard lock(mutex_);
+    Entry& e = topics_[topic];
+    ++e.watchers;
+    return e.version;
+}
+
+void ChangeFeed::Unwatch(const std::string& topic) {
+    std::lock_guard lock(mutex_);
+    auto it = topics_.find(topic);
+    if (it != topics_.end() && --it->second.watchers <= 0) topics_.erase(it);
+}
+
+void ChangeFeed::Publish(const std::string& topic) {
     {
         std::lock_guard lock(mutex_);
-        ++versions_[root];
+        auto it = topics_.find(topic);
+        if (it == topics_.end()) return;
+        ++it->second.version;
     }
     changed_.notify_all();
 }
 
-uint64_t ChangeFeed::Version(const std::string& root) {
-    std::lock_guard lock(mutex_);
-    return versions_[root];
+void ChangeFeed::PublishAll() {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [topic, e] : topics_)
+            ++e.version;
+    }
+    changed_.notify_all();
 }
 
-uint64_t ChangeFeed::WaitForChange(const std::string& root, uint64_t seen,
+uint64_t ChangeFeed::WaitForChange(const std::string& topic, uint64_t seen,
                                    std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, deadline, [&] { return stopped_ || versions_[root] != seen; });
-    return versions_[root];
+    auto version = [&] {
+        auto it = topics_.find(topic);
+        return it == topics_.end() ? seen : it->second.version;
+    };
+    changed_.wait_until(lock, deadline, [&] { return stopped_ || version() != seen; });
+    return version();
 }
 
 void ChangeFeed::Stop() {

@@ -52,6 +52,7 @@ void ResolveConfig(CloudConfig& c) {
     c.rate.requestBurst = Number("cloud.rate.request-burst", 200, 1);
     c.rate.authPerMinute = Number("cloud.rate.auth-per-minute", 30, 0.01);
     c.rate.authBurst = Number("cloud.rate.auth-burst", 20, 1);
+    c.trustedProxy = Setting("cloud.trusted-proxy");
     c.tokenKey = LoadOrCreateKey("cloud.token-key", c.dataDir + "/token.key");
     c.identityKey = LoadOrCreateKey("google.identity-key", c.dataDir + "/identity.key");
 }

@@ -29,8 +29,9 @@ struct CloudConfig {
     std::string googleWebClientId;
     bool googleTokenService = true; // POST /v1/idp/google:token
     RateConfig rate;
-    std::string tokenKey;    // raw bytes, signs the server's own tokens
-    std::string identityKey; // raw bytes, signs the Google-style identity tokens
+    std::string trustedProxy; // address of a reverse proxy whose X-Forwarded-For is believed
+    std::string tokenKey;     // raw bytes, signs the server's own tokens
+    std::string identityKey;  // raw bytes, signs the Google-style identity tokens
 };
 
 // The value of settings KEY: environment, then the loaded settings file, then FALLBACK.

@@ -1,4 +1,5 @@
 #include "tools/cloud/CloudServer.h"
+#include "tools/cloud/JsonBody.h"
 
 #include "engine/core/Debug.h"
 #include "tools/cloud/AccountsService.h"
@@ -59,11 +60,15 @@ nlohmann::json JsonBody(const httplib::Request& req) {
         return out;
     }
     if (req.body.empty()) return nlohmann::json::object();
-    auto doc = nlohmann::json::parse(req.body, nullptr, false);
+    auto doc = ParseRequestJson(req.body);
     if (doc.is_discarded() || !doc.is_object()) {
         throw ApiError(400, "INVALID_ARGUMENT : Invalid JSON payload received");
     }
     return doc;
+}
+
+bool Silent(const httplib::Request& req) {
+    return req.has_param("print") && req.get_param_value("print") == "silent";
 }
 
 std::string Event(const std::string& name, const std::string& data) {
@@ -78,11 +83,17 @@ struct CloudServer::Impl {
           accounts(*store, tokens, config), database(*store, tokens, feed),
           analytics(*store, tokens),
           requests(config.rate.requestsPerSecond, config.rate.requestBurst),
-          authAttempts(config.rate.authPerMinute / 60.0, config.rate.authBurst) {}
+          authAttempts(config.rate.authPerMinute / 60.0, config.rate.authBurst) {
+        store->WatchChanges([this](const std::optional<NodeKey>& node) {
+            if (!node) return feed.PublishAll();
+            feed.Publish(node->root);
+            feed.Publish(node->root + "/" + node->key);
+        });
+    }
 
     CloudConfig config;
+    ChangeFeed feed; // outlives the store, whose change listener publishes to it
     std::unique_ptr<CloudStore> store;
-    ChangeFeed feed;
     TokenService tokens;
     AccountsService accounts;
     DatabaseService database;
@@ -93,11 +104,24 @@ struct CloudServer::Impl {
     HttpServer http;
     bool accessLog = Setting("cloud.access-log", "on") != "off";
 
+    // The client's address for the rate limits: the peer, or, when the peer is the configured
+    // reverse proxy, the address that proxy appended last to X-Forwarded-For.
+    std::string ClientOf(const httplib::Request& req) const {
+        if (config.trustedProxy.empty() || req.remote_addr != config.trustedProxy) {
+            return req.remote_addr;
+        }
+        std::string forwarded = req.get_header_value("X-Forwarded-For");
+        size_t comma = forwarded.rfind(',');
+        std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+        size_t start = last.find_first_not_of(' ');
+        return start == std::string::npos ? req.remote_addr : last.substr(start);
+    }
+
     // Runs WORK for one request: rate limits first, then errors turned into the error shape.
     template <class Work>
     void Serve(const httplib::Request& req, httplib::Response& res, bool authAttempt, Work&& work) {
-        if (!requests.Allow(req.remote_addr) ||
-            (authAttempt && !authAttempts.Allow(req.remote_addr))) {
+        std::string client = ClientOf(req);
+        if (!requests.Allow(client) || (authAttempt && !authAttempts.Allow(client))) {
             res.set_header("Retry-After", "1");
             Reply(res, 429, ErrorBody(429, "TOO_MANY_ATTEMPTS_TRY_LATER"));
             return;
@@ -158,9 +182,24 @@ struct CloudServer::Impl {
         http.Patch("/.*\\.json", [this](const httplib::Request& req, httplib::Response& res) {
             Serve(req, res, false, [&] {
                 SignedInUser user = database.Authenticate(IdTokenOf(req));
-                Reply(res, 200, database.Patch(req.path, req.body, user).dump());
+                std::string written = database.Patch(req.path, req.body, user).dump();
+                if (Silent(req)) {
+                    res.status = 204;
+                } else {
+                    Reply(res, 200, written);
+                }
             });
         });
+        // The tree is changed only by PATCH; setting or removing whole values is not offered.
+        auto refuse = [this](const httplib::Request& req, httplib::Response& res) {
+            Serve(req, res, false, [&] {
+                res.set_header("Allow", "GET, PATCH");
+                Reply(res, 405, ErrorBody(405, "METHOD_NOT_ALLOWED"));
+            });
+        };
+        http.Put("/.*\\.json", refuse);
+        http.Delete("/.*\\.json", refuse);
+        http.Post("/.*\\.json", refuse);
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (res.body.empty()) {
                 std::string name = res.status == 413 ? "PAYLOAD_TOO_LARGE" : "NOT_FOUND";
@@ -180,7 +219,12 @@ struct CloudServer::Impl {
         SignedInUser user = database.Authenticate(IdTokenOf(req));
         DatabaseQuery query = database.PrepareRead(req.path, req.params, user);
         if (req.get_header_value("Accept").find("text/event-stream") == std::string::npos) {
-            Reply(res, 200, database.Read(query).dump());
+            std::string value = database.Read(query).dump();
+            if (Silent(req)) {
+                res.status = 204;
+            } else {
+                Reply(res, 200, value);
+            }
             return;
         }
         if (streams.fetch_add(1) >= config.maxStreams) {
@@ -201,6 +245,10 @@ struct CloudServer::Impl {
             std::string last;
             bool started = false;
             std::chrono::steady_clock::time_point keepAlive;
+            // A node's stream watches that node; a root's stream, the whole root.
+            std::string Topic() const {
+                return query.path.size() >= 2 ? query.path[0] + "/" + query.path[1] : query.path[0];
+            }
         };
         auto state = std::make_shared<State>();
         state->query = std::move(query);
@@ -209,19 +257,22 @@ struct CloudServer::Impl {
         res.set_chunked_content_provider(
             "text/event-stream",
             [this, state](size_t, httplib::DataSink& sink) { return StreamStep(*state, sink); },
-            [this](bool) { streams.fetch_sub(1); });
+            [this, state](bool) {
+                if (state->started) feed.Unwatch(state->Topic());
+                streams.fetch_sub(1);
+            });
     }
 
     template <class State> bool StreamStep(State& s, httplib::DataSink& sink) {
         using namespace std::chrono;
-        const std::string& root = s.query.path[0];
+        const std::string topic = s.Topic();
         auto send = [&](const std::string& text) { return sink.write(text.data(), text.size()); };
         try {
             if (!s.started) {
-                s.seen = feed.Version(root);
+                s.seen = feed.Watch(topic);
+                s.started = true; // from here on the releaser unwatches
                 std::string value = database.Read(s.query).dump();
                 s.last = value;
-                s.started = true;
                 s.keepAlive = steady_clock::now() + seconds(config.keepAliveSeconds);
                 return send(Event("put", "{\"path\":\"/\",\"data\":" + value + "}"));
             }
@@ -233,7 +284,7 @@ struct CloudServer::Impl {
                 return true;
             }
             auto deadline = std::min(s.keepAlive, now + seconds(left));
-            uint64_t version = feed.WaitForChange(root, s.seen, deadline);
+            uint64_t version = feed.WaitForChange(topic, s.seen, deadline);
             if (feed.Stopped()) {
                 sink.done();
                 return true;
@@ -251,7 +302,7 @@ struct CloudServer::Impl {
             }
             return true;
         } catch (const std::exception& e) {
-            Debug::LogError(std::string("Event stream on /") + root + " ended: " + e.what());
+            Debug::LogError("Event stream on /" + topic + " ended: " + e.what());
             send(Event("cancel", "\"the server could not read the path\""));
             sink.done();
             return true;

@@ -96,6 +96,12 @@ public:
     virtual std::vector<std::pair<std::string, nlohmann::json>> ReadRoot(const std::string& root,
                                                                          size_t limit) = 0;
 
+    // Calls CHANGED (on a thread of the store) with every node that any process sharing this
+    // store has committed a change to, so event streams of every server behind one database
+    // hear of each write; with nullopt when changes may have been missed. A store only one
+    // process uses need not report.
+    virtual void WatchChanges(std::function<void(const std::optional<NodeKey>& node)> changed) {}
+
     // Appends one upload's events; events are never changed afterwards.
     virtual void AppendAnalytics(const AnalyticsBatch& batch) = 0;
     virtual size_t CountAnalytics() = 0;

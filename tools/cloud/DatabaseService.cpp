@@ -1,4 +1,5 @@
 #include "tools/cloud/DatabaseService.h"
+#include "tools/cloud/JsonBody.h"
 
 #include "tools/cloud/ApiError.h"
 #include "tools/cloud/DatabaseRules.h"
@@ -106,7 +107,7 @@ nlohmann::json DatabaseService::Patch(const std::string& urlPath, const std::str
     auto base = ParseDatabasePath(urlPath);
     if (!base) throw ApiError(400, "INVALID_PATH");
     if (body.size() > kMaxPatchBytes) throw ApiError(413, "PAYLOAD_TOO_LARGE");
-    auto changes = nlohmann::json::parse(body, nullptr, false);
+    auto changes = ParseRequestJson(body);
     if (changes.is_discarded() || !changes.is_object()) {
         throw ApiError(400, "INVALID_DATA : the body must be a JSON object");
     }
@@ -132,11 +133,13 @@ nlohmann::json DatabaseService::Patch(const std::string& urlPath, const std::str
 
     std::string why = store_.PatchNodes(patches, ValidateNode);
     if (!why.empty()) throw ApiError(400, "INVALID_DATA : " + why);
-    std::set<std::string> roots;
-    for (const auto& p : patches)
-        roots.insert(p.node.root);
-    for (const auto& root : roots)
-        feed_.Publish(root);
+    std::set<std::string> topics;
+    for (const auto& p : patches) {
+        topics.insert(p.node.root);
+        topics.insert(p.node.root + "/" + p.node.key);
+    }
+    for (const auto& topic : topics)
+        feed_.Publish(topic);
     return changes;
 }
 

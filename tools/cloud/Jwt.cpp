@@ -1,4 +1,5 @@
 #include "tools/cloud/Jwt.h"
+#include "tools/cloud/JsonBody.h"
 
 #include <sodium.h>
 
@@ -57,9 +58,9 @@ JwtResult VerifyJwt(std::string_view token, const SecretKey& key, int64_t nowSec
     auto signature = Base64UrlDecode(token.substr(second + 1));
     if (!header || !payload || !signature) return result;
 
-    auto headerJson = nlohmann::json::parse(*header, nullptr, false);
+    auto headerJson = ParseRequestJson(*header);
     if (!headerJson.is_object() || headerJson.value("alg", "") != "HS256") return result;
-    auto claims = nlohmann::json::parse(*payload, nullptr, false);
+    auto claims = ParseRequestJson(*payload);
     if (!claims.is_object()) return result;
 
     std::string expected = Mac(token.substr(0, second), key);

@@ -4,14 +4,19 @@
 #include "tools/cloud/CloudStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <libpq-fe.h>
 #include <mutex>
+#include <poll.h>
+#include <set>
+#include <thread>
 
 namespace cloud {
 namespace {
 
 const char* kSchema = R"(
+SET client_min_messages TO WARNING;
 SELECT pg_advisory_lock(74185);
 CREATE TABLE IF NOT EXISTS accounts (
     uid TEXT PRIMARY KEY,
@@ -29,14 +34,17 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
     uid TEXT NOT NULL,
     expires_at BIGINT NOT NULL
 );
+-- Keys compare byte by byte whatever the database's locale, as on SQLite.
 CREATE TABLE IF NOT EXISTS nodes (
-    root TEXT NOT NULL,
-    key TEXT NOT NULL,
+    root TEXT COLLATE "C" NOT NULL,
+    key TEXT COLLATE "C" NOT NULL,
     body TEXT NOT NULL,
     kills BIGINT,
     PRIMARY KEY (root, key)
 );
-CREATE INDEX IF NOT EXISTS nodes_by_kills ON nodes (root, kills, key);
+-- NULLS FIRST so that both query orders (ascending with a missing count first, and its
+-- reverse) walk the index.
+CREATE INDEX IF NOT EXISTS nodes_by_kills ON nodes (root, kills NULLS FIRST, key);
 CREATE TABLE IF NOT EXISTS analytics_events (
     id BIGSERIAL PRIMARY KEY,
     received_at BIGINT NOT NULL,
@@ -188,8 +196,14 @@ public:
         }
     }
     ~PostgresCloudStore() override {
+        stopListening_ = true;
+        if (listener_.joinable()) listener_.join();
         for (PGconn* c : all_)
             PQfinish(c);
+    }
+
+    void WatchChanges(std::function<void(const std::optional<NodeKey>& node)> changed) override {
+        listener_ = std::thread([this, changed = std::move(changed)] { Listen(changed); });
     }
 
     bool CreateAccount(const Account& a) override {
@@ -311,6 +325,10 @@ public:
                         results.emplace_back(patch.node, std::move(after));
                     }
                 }
+                // Delivered to the listeners on commit, and only then. Node keys hold no '/'.
+                for (const auto& [node, value] : results) {
+                    c.Exec("SELECT pg_notify('tuoluo_changes', $1)", {node.root + "/" + node.key});
+                }
                 c.Exec("COMMIT");
             } catch (...) {
                 try {
@@ -345,7 +363,7 @@ public:
                                                                  size_t limit) override {
         return Use([&](Connection& c) {
             Result r = c.Exec("SELECT key, body FROM nodes WHERE root = $1 AND body <> 'null' "
-                              "ORDER BY key COLLATE \"C\" LIMIT $2",
+                              "ORDER BY key LIMIT $2",
                               {root, std::to_string(limit)});
             std::vector<std::pair<std::string, nlohmann::json>> rows;
             for (int i = 0; i < r.Rows(); ++i) {
@@ -384,7 +402,45 @@ public:
     }
 
 private:
+    // Waits for change notices on a connection of its own; after a lost connection every root
+    // counts as changed, since notices sent meanwhile are gone.
+    void Listen(const std::function<void(const std::optional<NodeKey>&)>& changed) {
+        PGconn* conn = nullptr;
+        while (!stopListening_) {
+            if (!conn || PQstatus(conn) != CONNECTION_OK) {
+                if (conn) PQfinish(conn);
+                conn = PQconnectdb(url_.c_str());
+                PGresult* r = PQstatus(conn) == CONNECTION_OK
+                                  ? PQexec(conn, "LISTEN tuoluo_changes")
+                                  : nullptr;
+                bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+                if (!ok) {
+                    for (int i = 0; i < 10 && !stopListening_; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                    continue;
+                }
+                changed(std::nullopt);
+            }
+            pollfd p{PQsocket(conn), POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            if (!PQconsumeInput(conn)) continue; // the status check above reconnects
+            while (PGnotify* n = PQnotifies(conn)) {
+                std::string node = n->extra;
+                size_t slash = node.find('/');
+                if (slash != std::string::npos) {
+                    changed(NodeKey{node.substr(0, slash), node.substr(slash + 1)});
+                }
+                PQfreemem(n);
+            }
+        }
+        if (conn) PQfinish(conn);
+    }
+
     std::string url_;
+    std::atomic<bool> stopListening_{false};
+    std::thread listener_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<PGconn*> free_;

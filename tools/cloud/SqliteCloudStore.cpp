@@ -4,6 +4,8 @@
 #include "tools/cloud/CloudStore.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -216,36 +218,33 @@ public:
         return ReadNodeLocked(node);
     }
 
+    // Writers that arrive while a transaction commits queue up, and the next of them commits
+    // the whole queue in one transaction: a commit costs one flush to disk, and the queued
+    // writers share it. Each writer's patch runs in a savepoint of its own, so a refused or
+    // failed patch leaves the others of its batch standing; nobody returns before the commit.
     std::string PatchNodes(const std::vector<NodePatch>& patches,
                            const NodeValidator& validate) override {
-        std::lock_guard lock(mutex_);
-        Exec("BEGIN IMMEDIATE");
-        try {
-            std::vector<std::pair<NodeKey, nlohmann::json>> results;
-            for (const auto& patch : patches) {
-                nlohmann::json before = nullptr;
-                bool seen = false;
-                for (auto& [key, value] : results) {
-                    if (key == patch.node) {
-                        before = value;
-                        seen = true;
-                    }
-                }
-                if (!seen) before = ReadNodeLocked(patch.node);
-                nlohmann::json after = ApplyNodeChanges(std::move(before), patch);
-                if (std::string why = validate(patch.node, after); !why.empty()) {
-                    Exec("ROLLBACK");
-                    return why;
-                }
-                WriteNodeLocked(patch.node, after);
-                results.emplace_back(patch.node, std::move(after));
+        PendingPatch mine{&patches, &validate, {}, {}, false};
+        std::unique_lock queue(queueMutex_);
+        queue_.push_back(&mine);
+        while (!mine.done) {
+            if (leading_) {
+                queueDone_.wait(queue);
+                continue;
             }
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
+            leading_ = true;
+            std::vector<PendingPatch*> batch;
+            batch.swap(queue_);
+            queue.unlock();
+            CommitBatch(batch);
+            queue.lock();
+            leading_ = false;
+            for (PendingPatch* p : batch)
+                p->done = true;
+            queueDone_.notify_all();
         }
-        return {};
+        if (mine.error) std::rethrow_exception(mine.error);
+        return mine.why;
     }
 
     std::vector<std::pair<std::string, nlohmann::json>>
@@ -326,6 +325,58 @@ private:
         return nlohmann::json::parse(s.Text(0));
     }
 
+    struct PendingPatch {
+        const std::vector<NodePatch>* patches;
+        const NodeValidator* validate;
+        std::string why;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void CommitBatch(const std::vector<PendingPatch*>& batch) {
+        std::lock_guard lock(mutex_);
+        try {
+            Exec("BEGIN IMMEDIATE");
+            for (PendingPatch* p : batch) {
+                Exec("SAVEPOINT patch");
+                try {
+                    p->why = ApplyLocked(*p->patches, *p->validate);
+                } catch (...) {
+                    p->error = std::current_exception();
+                }
+                if (!p->why.empty() || p->error) Exec("ROLLBACK TO patch");
+                Exec("RELEASE patch");
+            }
+            Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            for (PendingPatch* p : batch) {
+                if (p->why.empty() && !p->error) p->error = std::current_exception();
+            }
+        }
+    }
+
+    // Reads, changes, checks and writes every node of PATCHES inside the open transaction;
+    // the reason of the first refusal, or an empty string.
+    std::string ApplyLocked(const std::vector<NodePatch>& patches, const NodeValidator& validate) {
+        std::vector<std::pair<NodeKey, nlohmann::json>> results;
+        for (const auto& patch : patches) {
+            auto seen = std::find_if(results.begin(), results.end(),
+                                     [&](const auto& r) { return r.first == patch.node; });
+            nlohmann::json before =
+                seen != results.end() ? seen->second : ReadNodeLocked(patch.node);
+            nlohmann::json after = ApplyNodeChanges(std::move(before), patch);
+            if (std::string why = validate(patch.node, after); !why.empty()) return why;
+            WriteNodeLocked(patch.node, after);
+            if (seen != results.end()) {
+                seen->second = std::move(after);
+            } else {
+                results.emplace_back(patch.node, std::move(after));
+            }
+        }
+        return {};
+    }
+
     void WriteNodeLocked(const NodeKey& node, const nlohmann::json& value) {
         if (value.is_null()) {
             Statement s(db_, "DELETE FROM nodes WHERE root = ? AND key = ?");
@@ -344,8 +395,13 @@ private:
         s.Step();
     }
 
-    std::mutex mutex_;
+    std::mutex mutex_; // the connection
     sqlite3* db_ = nullptr;
+
+    std::mutex queueMutex_; // the writers waiting for a commit
+    std::condition_variable queueDone_;
+    std::vector<PendingPatch*> queue_;
+    bool leading_ = false;
 };
 
 } // namespace

@@ -116,6 +116,13 @@ void Admob_Interstitial_RewardedAd_Comp::ForgetAd(const mobileads::RewardedInter
 }
 
 void Admob_Interstitial_RewardedAd_Comp::Show(AdvRewardCall rewardefunc) {
+    if (RewardedFuncCall) {
+        // A showing is under way and keeps its caller; replacing it would leave that caller
+        // without an answer. This caller hears false at once, as when nothing is ready.
+        if (rewardefunc) rewardefunc(false);
+        if (state == AdvState::NoLoad) Request();
+        return;
+    }
     RewardedFuncCall = std::move(rewardefunc);
     std::shared_ptr<mobileads::RewardedInterstitialAd> ad;
     {

@@ -73,6 +73,13 @@ void Admob_Video_RewardedAd_Comp::Request() {
 }
 
 void Admob_Video_RewardedAd_Comp::Show(AdvRewardCall rewardefunc) {
+    if (RewardedFuncCall) {
+        // A showing is under way and keeps its caller; replacing it would leave that caller
+        // without an answer. This caller hears false at once, as when nothing is ready.
+        if (rewardefunc) rewardefunc(false);
+        if (state == AdvState::NoLoad) Request();
+        return;
+    }
     RewardedFuncCall = std::move(rewardefunc);
     if (state == AdvState::Loaded && rewardedAd) {
         rewardedAd->Show();

@@ -25,6 +25,12 @@ public:
     // The built-in application key, used when the setting "umeng.app-key" is absent.
     static constexpr const char* kDefaultAppKey = "5b8e2f90c4a17d3e96f0a2bc";
     static constexpr const char* kChannelId = "umeng";
+    // The SDK's own log: on in debug builds, off in release builds.
+#ifdef NDEBUG
+    static constexpr bool kSdkLogOn = false;
+#else
+    static constexpr bool kSdkLogOn = true;
+#endif
 
     using ManagerContorBase<UmengModule>::Load;
     // Starts the SDK (its own log on in debug builds, off in release builds); _AGR is not read.

@@ -24,6 +24,8 @@ public:
                                              std::function<void()> onClose);
     virtual ~AdOverlay() = default;
     virtual void Update(const OverlayState& state) = 0;
+    // Lets go of the scene objects without destroying them (their engine is going away).
+    virtual void Forget() = 0;
 };
 
 // The top banner strip: one creative's slim card across the top of the screen.
@@ -33,6 +35,7 @@ public:
                                                std::function<void()> onClick);
     virtual ~BannerStrip() = default;
     virtual void Show(const std::string& creative) = 0;
+    virtual void Forget() = 0;
 };
 
 } // namespace mobileads::detail

@@ -296,6 +296,8 @@ void HouseAdNetwork::SyncVisuals() {
 }
 
 void HouseAdNetwork::Detach() {
+    if (overlay_) overlay_->Forget();
+    if (strip_) strip_->Forget();
     overlay_.reset();
     strip_.reset();
     joinedEngine = nullptr;

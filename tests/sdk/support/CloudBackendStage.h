@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Task.h"
 #include "sdk/firebase/FirebaseApp.h"
@@ -23,8 +25,11 @@ inline const std::string kWebClientId =
 
 class CloudBackendStage {
 public:
-    // KIND: "local" or "remote".
-    explicit CloudBackendStage(const std::string& kind) : kind_(kind) {
+    // KIND: "local" or "remote"; SERVERENV: more settings of the server.
+    explicit CloudBackendStage(
+        const std::string& kind,
+        const std::vector<std::pair<std::string, std::string>>& serverEnv = {})
+        : kind_(kind) {
         if (kind == "remote") {
             cloud::testing::ServerOptions options;
             options.dataDir = (std::filesystem::path(scratch_.path()) / "server").string();
@@ -34,6 +39,8 @@ public:
                            {"TUOLUO_CLOUD_RATE_AUTH_BURST", "100000"},
                            {"TUOLUO_CLOUD_RATE_REQUESTS_PER_SECOND", "100000"},
                            {"TUOLUO_CLOUD_RATE_REQUEST_BURST", "100000"}};
+            for (const auto& e : serverEnv)
+                options.env.push_back(e);
             server_ = std::make_unique<cloud::testing::ServerProcess>(options);
         }
         // The default app (Google sign-in and analytics use it) is the first client.

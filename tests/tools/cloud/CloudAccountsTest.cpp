@@ -113,6 +113,13 @@ TEST_F(CloudAccounts, LookupAndUpdateWorkOnTheTokensUser) {
     EXPECT_EQ(cleared.Json()["photoUrl"], "");
     EXPECT_EQ(Post("/v1/accounts:lookup", {{"idToken", "nonsense"}}).ErrorMessage(),
               "INVALID_ID_TOKEN");
+    HttpResponse password =
+        Post("/v1/accounts:update", {{"idToken", ann.idToken}, {"password", "new-password"}});
+    EXPECT_EQ(password.status, 400);
+    EXPECT_EQ(Post("/v1/accounts:signInWithPassword",
+                   {{"email", "ann@example.com"}, {"password", "secret-1"}})
+                  .status,
+              200);
 }
 
 TEST_F(CloudAccounts, EmulatorPathPrefixesReachTheSameEndpoints) {

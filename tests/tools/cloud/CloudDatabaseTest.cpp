@@ -95,6 +95,31 @@ TEST_F(CloudDatabase, AStreamReportsAnotherClientsRankingWrite) {
     EXPECT_EQ(data[ann.uid]["Kills"], 3);
 }
 
+TEST_F(CloudDatabase, AStreamOfOnesOwnRecordReportsAWriteFromAnotherDevice) {
+    SignedIn ann = NewUser("ann@example.com");
+    SignedIn bob = NewUser("bob@example.com");
+    testing::EventStream stream(DbUrl("users/" + ann.uid, ann.idToken));
+    auto first = stream.WaitFor([](const testing::ServerEvent& e) { return e.name == "put"; }, 20);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(nlohmann::json::parse(first->data)["data"], nullptr);
+
+    ASSERT_EQ(Patch("users/" + bob.uid, bob.idToken, {{"Kills", 1}}).status, 200);
+    HttpClient secondDevice;
+    ASSERT_EQ(
+        secondDevice.Request("PATCH", DbUrl("users/" + ann.uid, ann.idToken), R"({"Coin": 77})")
+            .status,
+        200);
+    auto changed = stream.WaitFor(
+        [](const testing::ServerEvent& e) {
+            return e.name == "put" &&
+                   nlohmann::json::parse(e.data)["data"] == nlohmann::json{{"Coin", 77}};
+        },
+        20);
+    EXPECT_TRUE(changed);
+    for (const auto& e : stream.Events())
+        EXPECT_EQ(e.data.find("\"Kills\""), std::string::npos);
+}
+
 TEST_F(CloudDatabase, AStreamOfAForeignRecordIsRefused) {
     SignedIn ann = NewUser("ann@example.com");
     SignedIn bob = NewUser("bob@example.com");
@@ -215,6 +240,49 @@ TEST_F(CloudDatabase, NullRemovesAChild) {
     ASSERT_EQ(Patch("users/" + ann.uid, ann.idToken, Record(ann.uid, 4)).status, 200);
     ASSERT_EQ(Patch("users/" + ann.uid, ann.idToken, {{"HeadImage", nullptr}}).status, 200);
     EXPECT_FALSE(Get("users/" + ann.uid, ann.idToken).Json().contains("HeadImage"));
+}
+
+} // namespace
+} // namespace cloud::test
+
+namespace cloud::test {
+namespace {
+
+TEST_F(CloudDatabase, SilentPrintAnswersNoContentAndOtherMethodsAreRefused) {
+    SignedIn ann = NewUser("ann@example.com");
+    HttpResponse w = http.Request("PATCH", DbUrl("users/" + ann.uid, ann.idToken, "&print=silent"),
+                                  R"({"Kills": 2})");
+    EXPECT_EQ(w.status, 204);
+    EXPECT_EQ(w.body, "");
+    EXPECT_EQ(Get("users/" + ann.uid, ann.idToken, "&print=silent").status, 204);
+    for (const char* method : {"PUT", "DELETE", "POST"}) {
+        HttpResponse r =
+            http.Request(method, DbUrl("users/" + ann.uid, ann.idToken), R"({"Kills": 9})");
+        EXPECT_EQ(r.status, 405) << method;
+        EXPECT_EQ(r.ErrorMessage(), "METHOD_NOT_ALLOWED");
+    }
+    EXPECT_EQ(Get("users/" + ann.uid + "/Kills", ann.idToken).body, "2");
+}
+
+class ShortTokens : public CloudFixture {
+    void SetUp() override {
+        env.push_back({"TUOLUO_CLOUD_ID_TOKEN_SECONDS", "3"});
+        env.push_back({"TUOLUO_CLOUD_KEEP_ALIVE_SECONDS", "1"});
+        StartServer();
+    }
+};
+
+TEST_F(ShortTokens, AStreamKeepsAliveAndEndsWhenItsTokenExpires) {
+    SignedIn ann = NewUser("ann@example.com");
+    testing::EventStream stream(DbUrl("users/" + ann.uid, ann.idToken));
+    EXPECT_TRUE(stream.WaitFor([](const auto& e) { return e.name == "keep-alive"; }, 20));
+    auto revoked = stream.WaitFor([](const auto& e) { return e.name == "auth_revoked"; }, 20);
+    ASSERT_TRUE(revoked);
+    std::vector<std::string> names;
+    for (const auto& e : stream.Events())
+        names.push_back(e.name);
+    EXPECT_EQ(names.front(), "put");
+    EXPECT_EQ(names.back(), "auth_revoked");
 }
 
 } // namespace

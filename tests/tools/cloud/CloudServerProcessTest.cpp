@@ -183,3 +183,33 @@ TEST_F(CloudServerProcess, AnalyticsUploadsAreCountedAndMalformedOnesRefused) {
 
 } // namespace
 } // namespace cloud::test
+
+namespace cloud::test {
+namespace {
+
+// Bodies nested a million deep would exhaust a request thread's stack inside the JSON library.
+TEST_F(CloudServerProcess, DeeplyNestedBodiesAreRefusedAndTheServerLivesOn) {
+    SignedIn ann = NewUser("ann@example.com");
+    std::string deep = std::string(400000, '[') + std::string(400000, ']');
+    std::string within64k = std::string(30000, '[') + std::string(30000, ']');
+    struct Case {
+        std::string url, method, body;
+    } cases[] = {
+        {Url("/v1/analytics:upload"), "POST",
+         R"({"installId":"x","source":"umeng","events":[{"a":)" + deep + "}]}"},
+        {DbUrl("users/" + ann.uid, ann.idToken), "PATCH", R"({"HasTuoLuo":)" + within64k + "}"},
+        {Url("/v1/accounts:signUp"), "POST", R"({"email":)" + deep + "}"},
+    };
+    for (const auto& c : cases) {
+        HttpResponse r = http.Request(c.method, c.url, c.body, {"Content-Type: application/json"});
+        EXPECT_EQ(r.status, 400) << c.url;
+    }
+    // Brackets inside strings are text, not nesting.
+    HttpResponse name =
+        Patch("users/" + ann.uid, ann.idToken, {{"UserName", std::string(100, '[')}});
+    EXPECT_EQ(name.status, 200) << name.body;
+    EXPECT_EQ(Get("users/" + ann.uid + "/UserName", ann.idToken).Json(), std::string(100, '['));
+}
+
+} // namespace
+} // namespace cloud::test

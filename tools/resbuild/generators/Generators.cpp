@@ -16,6 +16,7 @@ bool GenerateTuoluoTops(const GeneratorInput&, std::vector<GeneratedAsset>&, std
 bool GenerateTuoluoArenas(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GenerateTuoluoEffects(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 bool GenerateTuoluoBomb(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
+bool GenerateAdCard(const GeneratorInput&, std::vector<GeneratedAsset>&, std::string*);
 
 namespace {
 std::map<std::string, Generator>& Table() {
@@ -30,6 +31,7 @@ std::map<std::string, Generator>& Table() {
         {"tuoluo-arenas", GenerateTuoluoArenas},
         {"tuoluo-effects", GenerateTuoluoEffects},
         {"tuoluo-bomb", GenerateTuoluoBomb},
+        {"adcard", GenerateAdCard},
     };
     return table;
 }

@@ -513,3 +513,41 @@ TEST_F(AdmobModule, ABannerThatFailsToLoadLogsTheErrorText) {
 }
 
 } // namespace
+
+namespace {
+
+// The SDK's thread handles events while the main loop goes on asking: run under
+// ThreadSanitizer too (build-tsan), it shows the module's shared state is guarded.
+TEST_F(AdmobModule, EveryRewardedShowIsAnsweredOnceWhileTheSdkThreadRaisesEventsAlongside) {
+    mobileads::HouseAdSettings s;
+    s.latency = 0;
+    s.duration = 0.2;
+    HouseAdTestController::Configure(s);
+    Start(AllIds());
+    std::vector<Answers> video(60), inter(60);
+    for (size_t i = 0; i < video.size(); ++i) {
+        adv->Video_RewardedAd_Show(video[i].Callback());
+        adv->Interstitial_RewardedAd_Show(inter[i].Callback());
+        adv->Intersitial_Show();
+        if (i % 13 == 0) adv->OpenAd_Show();
+        if (i % 7 == 3) adv->Video_RewardedAd_Hide();
+        if (i % 11 == 5) adv->Intersitial_Hide();
+        if (i % 5 == 0) adv->BannerAd_Show();
+        // No waiting for the event thread: it runs alongside these frames.
+        t.Tick();
+        t.Tick();
+    }
+    // Everything still on the way arrives.
+    for (int i = 0; i < 40; ++i)
+        Step();
+    for (size_t i = 0; i < video.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(video[i].results.size(), 1u);
+        ASSERT_EQ(inter[i].results.size(), 1u);
+        EXPECT_EQ(video[i].onMain, std::vector<bool>{true});
+        EXPECT_EQ(inter[i].onMain, std::vector<bool>{true});
+    }
+    EXPECT_FALSE(Status().showing);
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// Record writes per second from 50 concurrent clients over loopback: each client PATCHes its
+// own player record on one tuoluo-cloud (SQLite store) through a kept-alive connection.
+#include <benchmark/benchmark.h>
+
+#include "tools/cloud/testing/HttpClient.h"
+#include "tools/cloud/testing/ServerProcess.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int kClients = 50;
+
+struct Client {
+    std::string uid;
+    std::string token;
+};
+
+struct Setup {
+    cloud::testing::TempDir dir{"tuoluo-bench-"};
+    std::unique_ptr<cloud::testing::ServerProcess> server;
+    std::vector<Client> clients;
+
+    Setup() {
+        server = std::make_unique<cloud::testing::ServerProcess>(
+            cloud::testing::ServerOptions{dir.path() + "/data",
+                                          {{"TUOLUO_CLOUD_THREADS", "80"},
+                                           {"TUOLUO_CLOUD_ACCESS_LOG", "off"},
+                                           {"TUOLUO_CLOUD_RATE_REQUESTS_PER_SECOND", "1000000"},
+                                           {"TUOLUO_CLOUD_RATE_REQUEST_BURST", "1000000"},
+                                           {"TUOLUO_CLOUD_RATE_AUTH_PER_MINUTE", "1000000"},
+                                           {"TUOLUO_CLOUD_RATE_AUTH_BURST", "1000"}},
+                                          {}});
+        cloud::testing::HttpClient http;
+        for (int i = 0; i < kClients; ++i) {
+            // Anonymous accounts: the benchmark measures writes, not password hashing.
+            auto r = http.PostJson(server->url() + "/v1/accounts:signUp", nlohmann::json::object());
+            clients.push_back({r.Json().value("localId", ""), r.Json().value("idToken", "")});
+        }
+    }
+};
+
+Setup& Shared() {
+    static Setup setup;
+    return setup;
+}
+
+void RecordWrites50Clients(benchmark::State& state) {
+    Setup& s = Shared();
+    const Client& me = s.clients[size_t(state.thread_index()) % s.clients.size()];
+    cloud::testing::HttpClient http;
+    std::string url = s.server->url() + "/users/" + me.uid + ".json?auth=" + me.token;
+    int n = 0;
+    for (auto _ : state) {
+        nlohmann::json body = {{"Kills", ++n}, {"Coin", n * 3}, {"Exp", n % 1000}};
+        auto r = http.Request("PATCH", url, body.dump(), {"Content-Type: application/json"});
+        if (r.status != 200) {
+            state.SkipWithError(("write answered " + std::to_string(r.status)).c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RecordWrites50Clients)->Threads(kClients)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+#pragma once
+// The shipped game booted on a test engine in a fresh data folder, with helpers to reach the
+// home scene, start a battle and end it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Application.h"
+#include "engine/core/CredentialStore.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/testing/TestEngine.h"
+#include "game/TuoluoModule.h"
+#include "game/battle/TuoLuoBattleSceneComp.h"
+#include "game/battle/TuoLuoItem.h"
+#include "game/plainhome/TuoluoPlainHomeSceneComp.h"
+#include "game/view/TuoLuoSceneChanageViewComp.h"
+
+namespace gametest {
+
+struct DataFolder {
+    std::filesystem::path path;
+    DataFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tuoluo-game-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+        engine::PlayerPrefs::SetFolder(path.string());
+        engine::CredentialStore::SetFolder(path.string());
+        engine::Application::SetPersistentDataPath(path.string());
+    }
+    ~DataFolder() {
+        engine::PlayerPrefs::SetFolder("");
+        engine::CredentialStore::SetFolder("");
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+inline bool AtHome(TuoluoModule* game) {
+    return game && game->State == ormek::ModelBaseState::Start &&
+           engine::SceneManager::GetActiveScene().name == "home" &&
+           !game->SceneChanageViewComp->IsChanging() && game->PlainHomeSceneComp->Process >= 1;
+}
+
+inline bool Boot(engine::TestEngine& t) {
+    if (!engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
+                                                 "/data/Boot.scene.json"))
+        return false;
+    return t.RunUntil([] { return AtHome(TuoluoModule::InstanceOrNull()); }, 30);
+}
+
+// From home into a running battle.
+inline bool StartBattle(engine::TestEngine& t, TuoluoModule* game) {
+    game->PlainHomeSceneComp->PlayClick();
+    return t.RunUntil([&] { return game->IsBattle(); }, 30);
+}
+
+// Every opponent falls to the player's top; the win panel follows.
+inline void WinBattle(engine::TestEngine& t, TuoluoModule* game) {
+    TuoLuoItem* player = game->BattleSceneComp->PlayerTuoLuo();
+    for (auto& ref : game->BattleSceneComp->enemystuoluo)
+        if (TuoLuoItem* enemy = ref.get(); enemy && !enemy->isdie) {
+            enemy->lastEnemy = player;
+            enemy->OnDie();
+        }
+    t.RunFor(1.3);
+}
+
+} // namespace gametest
