@@ -3,6 +3,7 @@
 // home scene, start a battle and end it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "game/TuoluoModule.h"
 #include "game/battle/TuoLuoBattleSceneComp.h"
 #include "game/battle/TuoLuoItem.h"
+#include "game/login/TuoLou_LoginView_Comp.h"
 #include "game/plainhome/TuoluoPlainHomeSceneComp.h"
 #include "game/view/TuoLuoSceneChanageViewComp.h"
 
@@ -41,7 +43,21 @@ struct DataFolder {
 inline bool AtHome(TuoluoModule* game) {
     return game && game->State == ormek::ModelBaseState::Start &&
            engine::SceneManager::GetActiveScene().name == "home" &&
-           !game->SceneChanageViewComp->IsChanging() && game->PlainHomeSceneComp->Process >= 1;
+           !game->SceneChanageViewComp->IsChanging() && game->HomeScene() &&
+           game->HomeScene()->GetProcess() >= 1;
+}
+
+// Play pressed at home with the top at GotowarIndex, as a local player when nobody has signed
+// in (the login view then goes).
+inline void PressPlay(TuoluoModule* game) {
+    if (!game->DataComp->IsLogin()) {
+        TuoluoPlainHomeSceneComp::EnsurePlayerRecord(*game);
+        if (game->LoginView_Comp) game->LoginView_Comp->Hide();
+    }
+    auto& rows = game->DataComp->TuoluoDatas()->Datas;
+    int index = std::clamp(game->GotowarIndex(), 0, int(rows.size()) - 1);
+    game->DataComp->SetSelectTL(rows[size_t(index)].Id);
+    game->VP(0.5f, [game] { game->StartButtle(); });
 }
 
 inline bool Boot(engine::TestEngine& t) {
@@ -53,7 +69,7 @@ inline bool Boot(engine::TestEngine& t) {
 
 // From home into a running battle.
 inline bool StartBattle(engine::TestEngine& t, TuoluoModule* game) {
-    game->PlainHomeSceneComp->PlayClick();
+    PressPlay(game);
     return t.RunUntil([&] { return game->IsBattle(); }, 30);
 }
 

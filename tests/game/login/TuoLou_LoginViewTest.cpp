@@ -97,8 +97,10 @@ TEST(TuoLou_LoginView, WithoutARecordTheStoredAccountTypeDecides) {
         DataFolder data;
         engine::PlayerPrefs::SetFolder(data.path.string());
         if (c.account) engine::PlayerPrefs::SetString("AccountInfo", c.account->ToPublicJson());
-        if (c.account && !c.account->Password.empty())
+        if (c.account && !c.account->Password.empty()) {
+            engine::CredentialStore::SetFolder(data.path.string());
             engine::CredentialStore::Store("AccountInfo.Password", c.account->Password);
+        }
         GameRun run(data.path);
         ASSERT_TRUE(run.RunUntilHomeAndCloud());
         // The home scene started the check before the cloud was up: look again as a restart

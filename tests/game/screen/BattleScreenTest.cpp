@@ -22,10 +22,13 @@
 #include "game/battle/TuoLuoItem.h"
 #include "game/bot/BattleBot.h"
 #include "game/data/TuoluoDataComp.h"
+#include "game/home/TuoluoHomeViewComp.h"
+#include "game/login/TuoLou_LoginView_Comp.h"
 #include "game/plainhome/TuoluoPlainHomeSceneComp.h"
 #include "game/view/TuoLuoSceneChanageViewComp.h"
 #include "game/view/TuoLuo_BattleView_Comp.h"
 #include "tests/engine/backend/WindowTestSupport.h"
+#include "tests/game/GameTestSupport.h"
 
 namespace {
 
@@ -49,7 +52,8 @@ struct DataFolder {
 bool AtHome(TuoluoModule* game) {
     return game && game->State == ormek::ModelBaseState::Start &&
            engine::SceneManager::GetActiveScene().name == "home" &&
-           !game->SceneChanageViewComp->IsChanging() && game->PlainHomeSceneComp->Process >= 1;
+           !game->SceneChanageViewComp->IsChanging() && game->HomeScene() &&
+           game->HomeScene()->GetProcess() >= 1;
 }
 
 // Distinct colours in a coarse grid over the picture: a blank or single-colour frame has few.
@@ -100,7 +104,7 @@ TEST(BattleScreen, ABattleInProgressThenTheLoseAndTheWinPanels) {
     EXPECT_GE(DistinctColours(img), 4) << "the home scene, not the loading view";
 
     // A battle in progress, caught while a hit's sparks fly.
-    game->PlainHomeSceneComp->PlayClick();
+    gametest::PressPlay(game);
     ASSERT_TRUE(t.RunUntil([&] { return game->IsBattle(); }, 30));
     TuoLuoBattleSceneComp& battle = *game->BattleSceneComp;
     ASSERT_NE(battle.PlayerTuoLuo(), nullptr);
@@ -121,7 +125,7 @@ TEST(BattleScreen, ABattleInProgressThenTheLoseAndTheWinPanels) {
     ASSERT_TRUE(t.RunUntil([&] { return AtHome(game); }, 20));
 
     // Won: every opponent falls to the player; the win panel shows and pays what it promised.
-    game->PlainHomeSceneComp->PlayClick();
+    gametest::PressPlay(game);
     ASSERT_TRUE(t.RunUntil([&] { return game->IsBattle(); }, 30));
     TuoLuoItem* player = battle.PlayerTuoLuo();
     ASSERT_NE(player, nullptr);
@@ -156,7 +160,8 @@ TEST(BattleScreen, EveryArenaWithTheTwelveTops) {
                                                         "/data/Boot.scene.json"));
     ASSERT_TRUE(t.RunUntil([] { return AtHome(TuoluoModule::InstanceOrNull()); }, 20));
     auto* game = TuoluoModule::Instance();
-    game->PlainHomeSceneComp->view->SetActive(false);
+    game->HomeViewComp->Hide();
+    game->LoginView_Comp->Hide();
     for (int n = 1; n <= 5; ++n) {
         std::string name = "Scene" + std::to_string(n);
         SCOPED_TRACE(name);

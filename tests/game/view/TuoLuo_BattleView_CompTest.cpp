@@ -94,7 +94,7 @@ TEST_F(BattleView, TheLosePanelPaysOnlyAfterAnAdvertisement) {
 }
 
 TEST_F(BattleView, TheBombButtonDropsABombOnlyWhileTheBattleRuns) {
-    game->PlainHomeSceneComp->PlayClick();
+    gametest::PressPlay(game);
     ASSERT_TRUE(t.RunUntil([&] { return game->BattleSceneComp->PlayerTuoLuo() != nullptr; }, 30));
     ASSERT_FALSE(game->IsBattle());
     view().TimeBombClick();
