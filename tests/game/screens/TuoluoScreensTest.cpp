@@ -73,6 +73,21 @@ TEST(TuoluoScreens, HomeLoginProfileAndRankingInEveryLanguage) {
         shoot(std::string("login_") + name + ".png");
         ExpectTextsFit(login);
         ExpectSprite(login, "nation_butt", "nation_51");
+        // The e-mail panels and the nations.
+        for (auto [button, panel] : {std::pair{"butts/email_login_butt", "login_email_"},
+                                     std::pair{"email_login_view/register_butt", "login_register_"},
+                                     std::pair{"back_butt", static_cast<const char*>(nullptr)},
+                                     std::pair{"nation_butt", "login_nations_"},
+                                     std::pair{"back_butt", static_cast<const char*>(nullptr)}}) {
+            run.Click(login, button);
+            run.t.RunFor(0.5);
+            // Back on the main panel the language follows the stored nation again.
+            languages->ChanageLanguage(lang);
+            if (!panel) continue;
+            shoot(std::string(panel) + name + ".png");
+            ExpectTextsFit(login);
+        }
+        ExpectSprite(login, "select_nation_view/nation_23", "nation_23");
     }
     run.SignInWithNickname("Sunita Ramaswamy");
     ASSERT_TRUE(game->DataComp->IsLogin());
