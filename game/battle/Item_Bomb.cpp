@@ -66,6 +66,7 @@ void Item_Bomb::OnTriggerExit(engine::Collider* other) {
 void Item_Bomb::Trigger() {
     battleeffects::Spawn("explosion", transform()->position());
     auto* game = TuoluoModule::InstanceOrNull();
+    if (game) game->PlayMusic("bomb", false);
     if (BattleRuns() && game) {
         // Every victim dies before the battle's end is judged, so one blast gives one result.
         std::vector<TuoLuoItem*> victims;

@@ -107,7 +107,8 @@ PlayerInput::Pointer BotPointer(PlayerInput& input) {
 
 } // namespace
 
-BattleBot::BattleBot(int battles, uint64_t seed) : battles_(battles), seed_(seed) {
+BattleBot::BattleBot(int battles, uint64_t seed, bool standalone)
+    : battles_(battles), seed_(seed), standalone_(standalone) {
     PlayerInput::OverridePointer = &BotPointer;
 }
 
@@ -185,7 +186,7 @@ void BattleBot::Step() {
         Report();
         ++played_;
         phase_ = Phase::Leaving;
-        if (Done()) engine::Engine::Current().RequestQuit(0);
+        if (Done() && standalone_) engine::Engine::Current().RequestQuit(0);
         return;
     }
     case Phase::Leaving:
@@ -211,6 +212,8 @@ void BattleBot::Report() {
     line["kills"] = battle.battleKills;
     line["coins"] = view.paidCoin;
     line["exp"] = view.paidExp;
-    std::printf("%s\n", line.dump().c_str());
+    lastLine_ = line.dump();
+    if (!standalone_) return;
+    std::printf("%s\n", lastLine_.c_str());
     std::fflush(stdout);
 }

@@ -9,7 +9,10 @@
 
 class BattleBot {
 public:
-    BattleBot(int battles, uint64_t seed);
+    // STANDALONE: print the lines on standard output and end the program after the last
+    // battle; otherwise the lines are only kept (LastLine).
+    BattleBot(int battles, uint64_t seed, bool standalone = true);
+    const std::string& LastLine() const { return lastLine_; }
     ~BattleBot();
 
     // After each frame.
@@ -29,4 +32,6 @@ private:
     Phase phase_ = Phase::WaitHome;
     uint64_t battleSeed_ = 0;
     float phaseStart_ = 0;
+    bool standalone_ = true;
+    std::string lastLine_;
 };

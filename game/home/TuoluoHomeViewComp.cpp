@@ -95,7 +95,7 @@ const TuoluoData* TuoluoHomeViewComp::Row(int index) const {
 
 void TuoluoHomeViewComp::UpdateUserInfo() {
     const PlayerData& record = MyModule->DataComp->PlayerData();
-    if (userName) userName->SetText(record.UserName);
+    if (userName) userName->SetText(gameui::ShortName(record.UserName));
     if (userLevel) userLevel->SetText(std::to_string(record.Kills));
     if (userLv) userLv->SetText("Lv." + std::to_string(record.Level));
     if (userExp) userExp->SetFillAmount(float(record.Exp) / 1000.0f);
@@ -242,7 +242,7 @@ void TuoluoHomeViewComp::UpDataRanking() {
         ++entry;
         line->gameObject()->SetActive(true);
         if (auto* name = Widget<engine::Text>(line->gameObject(), "name"))
-            name->SetText(p.UserName);
+            name->SetText(gameui::ShortName(p.UserName, 12));
         gameui::ShowHead(*MyModule, Widget<engine::Image>(line->gameObject(), "hbg/RawImage"), p);
         gameui::ShowFlag(*MyModule, Widget<engine::Image>(line->gameObject(), "nation"),
                          p.NationId);

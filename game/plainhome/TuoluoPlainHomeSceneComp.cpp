@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
 #include "game/TuoluoModule.h"
+#include "game/battle/TuoLuoItem.h"
 #include "game/data/TuoluoDataComp.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
@@ -51,6 +52,7 @@ engine::Routine TuoluoPlainHomeSceneComp::UnloadScene() {
     Process = 0;
     if (auto* go = view.get()) engine::Destroy(go);
     view = nullptr;
+    display = nullptr;
     co_yield nullptr;
     Process = 1;
 }
@@ -80,15 +82,31 @@ void TuoluoPlainHomeSceneComp::Redraw() {
             if (rows[i].Id == id) {
                 MyModule->SetGotowarIndex(int(i));
                 topName = MyModule->SwitchColorString(rows[i].Star, say(rows[i].Name));
+                ShowTop(rows[i]);
             }
     }
     auto set = [&](const char* path, const std::string& text) {
         if (engine::Transform* t = go->transform()->Find(path))
             if (auto* label = t->GetComponent<engine::Text>()) label->SetText(text);
     };
-    set("Top", topName);
-    set("Stats", "Lv " + std::to_string(record.Level) + "   " + std::to_string(record.Coin) +
-                     " ¢   " + std::to_string(record.Kills) + " ✕");
+    set("Card/Top", topName);
+    set("Card/Stats", say("Level") + " " + std::to_string(record.Level) + "    " + say("Coins") +
+                          " " + std::to_string(record.Coin) + "    " + say("Kills") + " " +
+                          std::to_string(record.Kills));
+}
+
+void TuoluoPlainHomeSceneComp::ShowTop(const TuoluoData& row) {
+    if (auto* old = display.get()) engine::Destroy(old);
+    engine::GameObject* top = MyModule->CreateObj("Prefab", row.Prefab);
+    display = top;
+    if (!top) return;
+    // Large, in front of the home camera, spinning on the ring of its tier.
+    top->transform()->SetPosition({0, 0, -0.9f});
+    top->transform()->SetLocalScale(glm::vec3(4));
+    top->AddComponent<TuoLuoItem>()->SetData(row);
+    if (auto* zone = MyModule->CreateObj(
+            "Effect", "BasicZone" + MyModule->SwitchColorString(row.Star), top->transform()))
+        zone->transform()->SetLocalPosition({0, 0.005f, 0});
 }
 
 void TuoluoPlainHomeSceneComp::PlayClick() {

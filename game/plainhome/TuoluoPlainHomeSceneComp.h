@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "game/data/TuoluoData.h"
 #include "ormek/Modules/SceneModule/Module_BaseSceneComp.h"
 
 class TuoluoModule;
@@ -14,7 +15,8 @@ extern template class ormek::ModelCompBase<TuoluoModule>;
 class TuoluoPlainHomeSceneComp : public ormek::Module_BaseSceneComp<TuoluoModule> {
 public:
     engine::Ref<engine::GameObject> view;
-    int ownedIndex = 0; // position in the record's HasTuoLuo
+    engine::Ref<engine::GameObject> display; // the chosen top, spinning
+    int ownedIndex = 0;                      // position in the record's HasTuoLuo
 
     void Load(ormek::ModelBase* module, const ormek::Args& args) override;
     std::string GetSceneName() override { return "home"; }
@@ -29,5 +31,6 @@ public:
 
 private:
     void Redraw();
+    void ShowTop(const TuoluoData& row);
     bool starting_ = false;
 };

@@ -58,7 +58,7 @@ void TuoLou_RankingView_Comp::UpDateView() {
             if (auto* t = GameObjectExtend::OnSubmit<engine::Text>(row, path)) t->SetText(value);
         };
         text("rank", std::to_string(k + 1));
-        text("name", p.UserName);
+        text("name", gameui::ShortName(p.UserName));
         text("kills", std::to_string(p.Kills));
         gameui::ShowHead(*MyModule, GameObjectExtend::OnSubmit<engine::Image>(row, "hbg/RawImage"),
                          p);

@@ -103,7 +103,7 @@ void Tuoluo_UserView_Comp::Fill() {
     HeadId = record.HeadId;
     NationId = record.NationId;
     gameui::ShowHead(*MyModule, user_head.get(), record);
-    if (user_name) user_name->SetText(record.UserName);
+    if (user_name) user_name->SetText(gameui::ShortName(record.UserName));
     gameui::ShowFlag(*MyModule, user_nation.get(), record.NationId);
     if (user_coin) user_coin->SetText(std::to_string(record.Coin));
     if (user_kills) user_kills->SetText(std::to_string(record.Kills));
@@ -202,7 +202,7 @@ void Tuoluo_UserView_Comp::editor_name_butt_click() {
     }
     auto renamed = [this, name] {
         MyModule->DataComp->ChanageName(name);
-        if (user_name) user_name->SetText(name);
+        if (user_name) user_name->SetText(gameui::ShortName(name));
         RedrawHome();
         showview();
     };

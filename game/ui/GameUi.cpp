@@ -28,6 +28,23 @@ std::string Say(const std::string& key) {
     return language ? language->GetStatement(key) : key;
 }
 
+std::string ShortName(const std::string& name, size_t maxChars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        // A character starts at every byte that is not a UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+        if (chars == maxChars - 1) {
+            size_t rest = 0;
+            for (size_t j = i; j < name.size(); ++j)
+                if ((static_cast<unsigned char>(name[j]) & 0xC0) != 0x80) ++rest;
+            if (rest > 1) return name.substr(0, i) + "…";
+            return name;
+        }
+        ++chars;
+    }
+    return name;
+}
+
 void Tip(const std::string& text) {
     if (auto* common = ormek::CommonModule::InstanceOrNull()) common->ShowTips(text, kTipSeconds);
 }

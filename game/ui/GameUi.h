@@ -19,6 +19,11 @@ namespace gameui {
 
 // The statement of KEY in the current language; KEY itself when no language module runs.
 std::string Say(const std::string& key);
+// NAME as a name box shows it: at most MAXCHARS characters, a longer one cut with an ellipsis
+// (names from the cloud may be longer than this game's own inputs allow).
+inline constexpr size_t kNameChars = 16;
+std::string ShortName(const std::string& name, size_t maxChars = kNameChars);
+
 // A tip of five seconds with TEXT (already translated), over everything.
 void Tip(const std::string& text);
 

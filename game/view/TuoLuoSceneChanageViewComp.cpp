@@ -11,11 +11,11 @@ const char* TuoLuoSceneChanageViewComp::Tip(ormek::LanguageType language) {
     return ormek::ResLoadViewComp::Tip(language);
 }
 
-// The game brings its own "LoadingView" template (bar "Progress", tip "bg/Image/Text"): the
-// common dialogs' busy view has neither, so it cannot show a scene change's progress.
+// The view is the boot scene's "LoadingView" on the high layer, the one that showed the
+// resources being unpacked: the first scene change hides it for good.
 void TuoLuoSceneChanageViewComp::Load(ormek::ModelBase* module, const ormek::Args&) {
     Model_BaseViewComp<TuoluoModule>::Load(
-        module, {std::string("LoadingView"), ormek::UILevel::HightUI, ormek::UIOption::Create});
+        module, {std::string("LoadingView"), ormek::UILevel::HightUI, ormek::UIOption::Find});
     engine::GameObject* go = UIGameobject.get();
     if (!go) return;
     engine::Transform* bar = go->transform()->Find("Progress");

@@ -95,10 +95,16 @@ engine::RectTransform* TuoLuo_BattleView_Comp::CreatePlayerHead(const std::strin
     ormek::GameObjectExtend::SetLayer(plate, "UI");
     if (auto* name = Widget<engine::Text>(plate, "playeNname")) name->SetText(playname);
     if (auto* flag = Widget<engine::Image>(plate, "nation")) {
-        auto atlas = MyModule->LoadAsset<engine::SpriteLibraryAsset>("Image", "image_atlas");
-        if (auto sprite =
-                atlas ? atlas->GetSprite("nation", "flag_" + std::to_string(nation)) : nullptr)
+        // Asked once: a build without the sprite library shows plates without flags.
+        if (!atlasLooked_) {
+            atlasLooked_ = true;
+            atlas_ = MyModule->LoadAsset<engine::SpriteLibraryAsset>("Image", "image_atlas");
+        }
+        std::string label = "flag_" + std::to_string(nation);
+        if (auto sprite = atlas_ ? atlas_->GetSprite("nation", label) : nullptr) {
             flag->SetSprite(sprite);
+            flag->SetColor(engine::Color::white());
+        }
     }
     auto* rect = dynamic_cast<engine::RectTransform*>(plate->transform());
     if (rect) rect->SetLocalPosition({0, 100, 0});

@@ -13,6 +13,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Camera.h"
+#include "engine/core/CredentialStore.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
@@ -56,13 +57,21 @@ struct DataFolder {
 // One run of the game over FOLDER (a restart is a new GameRun over the same folder).
 class GameRun {
 public:
-    explicit GameRun(const fs::path& folder) {
+    // BOOT false: the caller boots (after opening a window, for instance).
+    explicit GameRun(const fs::path& folder, bool boot = true) {
         engine::Application::SetPersistentDataPath(folder.string());
         engine::PlayerPrefs::SetFolder(folder.string());
+        engine::CredentialStore::SetFolder(folder.string());
+        if (boot) Boot();
+    }
+    void Boot() {
         booted = engine::SceneManager::LoadSceneFromFile(std::string(TUOLUO_BINARY_DIR) +
                                                          "/data/Boot.scene.json");
     }
-    ~GameRun() { engine::PlayerPrefs::SetFolder(""); }
+    ~GameRun() {
+        engine::PlayerPrefs::SetFolder("");
+        engine::CredentialStore::SetFolder("");
+    }
 
     TuoluoModule* game() const { return TuoluoModule::InstanceOrNull(); }
 

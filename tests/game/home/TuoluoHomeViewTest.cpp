@@ -67,6 +67,21 @@ TEST_F(HomeView, AFirstSignInShowsTheStarterTopReadyToPlay) {
     EXPECT_EQ(flag->sprite()->name, "nation_51");
 }
 
+TEST_F(HomeView, EachShowBuildsOneSetOfTopsOnTheStage) {
+    engine::Transform* stage = game()->HomeSceneComp->TuoLuoTran();
+    ASSERT_TRUE(stage);
+    const size_t rows = game()->DataComp->TuoluoDatas()->Datas.size();
+    for (int show = 0; show < 3; ++show) {
+        game()->HomeViewComp->Show();
+        run.t.RunFor(1.2);
+        size_t live = 0;
+        for (auto& child : stage->gameObject()->children())
+            if (!child->IsDestroyPending()) ++live;
+        EXPECT_EQ(live, rows) << "show " << show;
+    }
+    EXPECT_TRUE(game()->HomeViewComp->currtuoluo);
+}
+
 TEST_F(HomeView, BrowsingWrapsBothWaysAndShowsTheRightButtons) {
     const int rows = int(game()->DataComp->TuoluoDatas()->Datas.size());
     ASSERT_GT(rows, 2);

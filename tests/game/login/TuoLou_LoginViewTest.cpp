@@ -97,8 +97,10 @@ TEST(TuoLou_LoginView, WithoutARecordTheStoredAccountTypeDecides) {
         DataFolder data;
         engine::PlayerPrefs::SetFolder(data.path.string());
         if (c.account) engine::PlayerPrefs::SetString("AccountInfo", c.account->ToPublicJson());
-        if (c.account && !c.account->Password.empty())
+        if (c.account && !c.account->Password.empty()) {
+            engine::CredentialStore::SetFolder(data.path.string());
             engine::CredentialStore::Store("AccountInfo.Password", c.account->Password);
+        }
         GameRun run(data.path);
         ASSERT_TRUE(run.RunUntilHomeAndCloud());
         // The home scene started the check before the cloud was up: look again as a restart
@@ -203,6 +205,26 @@ TEST(TuoLou_LoginView, EachLocalPlayerGetsAnIdOfTheirOwn) {
         ids.insert(id);
     }
     EXPECT_EQ(ids.size(), 2u);
+}
+
+TEST(TuoLou_LoginView, GoogleSignsInWithTheChosenAccountAndStoresItsType) {
+    ::setenv("TUOLUO_GOOGLE_ACCOUNT_EMAIL", "spinner@gmail.com", 1);
+    ::setenv("TUOLUO_GOOGLE_ACCOUNT_NAME", "Spinner", 1);
+    DataFolder data;
+    GameRun run(data.path);
+    ASSERT_TRUE(run.RunUntilHomeAndCloud());
+    run.t.RunFor(0.5);
+    run.Click(Login(run), "butts/google_login_butt");
+    ASSERT_TRUE(SignedIn(run));
+    EXPECT_EQ(run.game()->DataComp->PlayerData().UserName, "Spinner");
+    EXPECT_EQ(run.game()->DataComp->PlayerData().NationId, 51);
+    auto account = run.game()->DataComp->GetAccountInfo();
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->AccountType, AccountType::Google);
+    EXPECT_FALSE(account->GoogleToken.empty());
+    EXPECT_EQ(run.t.log().Count(engine::LogLevel::Error), 0u);
+    ::unsetenv("TUOLUO_GOOGLE_ACCOUNT_EMAIL");
+    ::unsetenv("TUOLUO_GOOGLE_ACCOUNT_NAME");
 }
 
 TEST(TuoLou_LoginView, FailureTipsNameTheErrorCodes) {

@@ -58,6 +58,14 @@ Json Paint(const std::string& name, float x, float z, float radius, float lift, 
     return prefab::Shape(name, "Disc", Place(x, lift, z, 2 * radius, 1, 2 * radius), look, false);
 }
 
+// A contrasting band around a round slab: a slightly wider, deeper disc just under it.
+Json Rim(const std::string& name, float x, float z, float radius, float width, const Look& look) {
+    return prefab::Shape(name, "Cylinder",
+                         Place(x, -0.1f, z, 2 * (radius + width), 0.16f, 2 * (radius + width)),
+                         look);
+}
+
+// The primitive torus keeps its 4 : 1 proportion across; it suits glows, not thin rims.
 Json Torus(const std::string& name, float x, float y, float z, float radius, float tube,
            const Look& look) {
     float s = radius / 0.4f;
@@ -82,7 +90,7 @@ struct Colours {
 
 void Dish(Json& root, Json& points, const Colours& c) {
     root["children"].push_back(Slab("Platform", 0, 0, 1.5f, c.surface));
-    root["children"].push_back(Torus("Rim", 0, -0.03f, 0, 1.5f, 0.06f, c.rim));
+    root["children"].push_back(Rim("Rim", 0, 0, 1.5f, 0.07f, c.rim));
     root["children"].push_back(Paint("Band", 0, 0, 1.15f, 0.002f, c.accent));
     root["children"].push_back(Paint("Inner", 0, 0, 1.0f, 0.004f, c.surface));
     root["children"].push_back(Paint("Eye", 0, 0, 0.3f, 0.006f, c.rim));
@@ -132,7 +140,7 @@ void Islands(Json& root, Json& points, const Colours& c) {
         float x = d * std::cos(a), z = d * std::sin(a);
         std::string n = std::to_string(i);
         root["children"].push_back(Slab("Island" + n, x, z, outer, c.surface));
-        root["children"].push_back(Torus("Shore" + n, x, -0.04f, z, outer, 0.05f, c.rim));
+        root["children"].push_back(Rim("Shore" + n, x, z, outer, 0.05f, c.rim));
         root["children"].push_back(Paint("Mark" + n, x, z, 0.22f, 0.003f, c.accent));
         float mid = (centre + d - outer) / 2 + 0.02f;
         root["children"].push_back(Block("Bridge" + n, mid * std::cos(a), 0.0f, mid * std::sin(a),
@@ -154,8 +162,6 @@ void Ring(Json& root, Json& points, const Colours& c) {
                                          mid * std::sin(a), length, 0.2f, outer - inner,
                                          -a * 180 / kPi + 90, i % 2 ? c.surface : c.accent));
     }
-    root["children"].push_back(Torus("InnerGlow", 0, -0.02f, 0, inner, 0.05f, c.rim));
-    root["children"].push_back(Torus("OuterRim", 0, -0.03f, 0, outer - 0.02f, 0.06f, c.rim));
     Look pit = c.dark;
     root["children"].push_back(
         prefab::Shape("Pit", "Disc", Place(0, -1.2f, 0, 1.6f, 1, 1.6f), pit, false));
@@ -241,21 +247,21 @@ bool GenerateTuoluoArenas(const GeneratorInput& in, std::vector<GeneratedAsset>&
             *error = "arena size out of range (0.2-5)";
             return false;
         }
-        Pose eye = Place(0, 3.0f, 2.6f);
+        Pose eye = Place(0, 2.7f, 2.4f);
         eye.rx = 45;
         eye.ry = 180;
         Json camera = prefab::Object("Main Camera", eye);
         camera["components"].push_back({{"type", "Camera"},
-                                        {"fieldOfView", 55},
+                                        {"fieldOfView", 78},
                                         {"nearClipPlane", 0.05},
-                                        {"farClipPlane", 60},
+                                        {"farClipPlane", 150},
                                         {"depth", -1},
                                         {"clearFlags", 2},
                                         {"backgroundColor", sky},
                                         {"cullingMask", {"Default"}}});
         root["children"].push_back(std::move(camera));
 
-        Json floor = Block("floor", 0, -3.0f, 0, 40, 1, 40, 0, {prefab::Shade(sky, 0.6f), 0.05f});
+        Json floor = Block("floor", 0, -3.0f, 0, 240, 1, 240, 0, {prefab::Shade(sky, 0.6f), 0.05f});
         floor["tag"] = "floor";
         root["children"].push_back(std::move(floor));
         out.push_back({name, name + ".prefab.json", "Prefab", root.dump(1), {{"style", style}}});

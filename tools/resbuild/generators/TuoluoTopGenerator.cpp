@@ -91,10 +91,10 @@ void Build(const std::string& style, const Palette& c, Json& m) {
     add(DownCone("tip", 0.0f, 0.06f, 0.025f, c.metal));
     if (style == "cone") {
         add(DownCone("body", 0.05f, 0.17f, 0.12f, c.body));
-        add(Cylinder("cap", 0.18f, 0.02f, 0.12f, c.accent));
+        add(Cylinder("cap", 0.18f, 0.02f, 0.12f, c.body));
         add(Ring("ring", 0.172f, 0.118f, 0.014f, c.trim));
         Around(m, "stripe", 3, 0,
-               [&](int) { return Bar(0.06f, 0.192f, 0.11f, 0.022f, 0.008f, c.body); });
+               [&](int) { return Bar(0.06f, 0.192f, 0.11f, 0.022f, 0.008f, c.accent); });
         add(Ball("knob", 0, 0.2f, 0, 0.026f, c.trim));
     } else if (style == "disc") {
         add(DownCone("skirt", 0.04f, 0.09f, 0.09f, c.body));
