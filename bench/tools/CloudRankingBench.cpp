@@ -4,9 +4,11 @@
 
 #include "engine/core/Debug.h"
 #include "tools/cloud/CloudStore.h"
+#include "tools/cloud/testing/HttpClient.h"
 #include "tools/cloud/testing/PostgresCluster.h"
 #include "tools/cloud/testing/ServerProcess.h"
 
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -53,7 +55,7 @@ void RankingTop20Sqlite(benchmark::State& state) {
     }();
     RunQuery(state, *store);
 }
-BENCHMARK(RankingTop20Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RankingTop20Sqlite)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void RankingTop20Postgres(benchmark::State& state) {
     std::string why;
@@ -69,7 +71,44 @@ void RankingTop20Postgres(benchmark::State& state) {
     }();
     RunQuery(state, *store);
 }
-BENCHMARK(RankingTop20Postgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RankingTop20Postgres)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same read as a client makes it: GET with orderBy and limitToLast over loopback, answered
+// by a tuoluo-cloud whose SQLite store holds the 10^5 players.
+void RankingTop20OverHttp(benchmark::State& state) {
+    struct Served {
+        cloud::testing::TempDir dir{"tuoluo-bench-"};
+        std::unique_ptr<cloud::testing::ServerProcess> server;
+        std::string url;
+        Served() {
+            {
+                std::filesystem::create_directories(dir.path() + "/data");
+                auto store = cloud::OpenSqliteStore(dir.path() + "/data/cloud.sqlite");
+                Populate(*store);
+            }
+            server = std::make_unique<cloud::testing::ServerProcess>(
+                cloud::testing::ServerOptions{dir.path() + "/data",
+                                              {{"TUOLUO_CLOUD_ACCESS_LOG", "off"},
+                                               {"TUOLUO_CLOUD_RATE_REQUESTS_PER_SECOND", "1000000"},
+                                               {"TUOLUO_CLOUD_RATE_REQUEST_BURST", "1000000"}},
+                                              {}});
+            cloud::testing::HttpClient http;
+            auto r = http.PostJson(server->url() + "/v1/accounts:signUp", nlohmann::json::object());
+            url = server->url() + "/ranking.json?orderBy=%22Kills%22&limitToLast=20&auth=" +
+                  r.Json().value("idToken", "");
+        }
+    };
+    static Served served;
+    cloud::testing::HttpClient http;
+    for (auto _ : state) {
+        auto r = http.Request("GET", served.url);
+        if (r.status != 200) state.SkipWithError("the ranking read failed");
+        benchmark::DoNotOptimize(r.body.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["players"] = kPlayers;
+}
+BENCHMARK(RankingTop20OverHttp)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -176,6 +176,11 @@ struct Analytics {
 
     // Sends everything after the stored offset in batches; true when all of it was taken.
     bool UploadAll() {
+        std::string install;
+        {
+            std::lock_guard lock(mutex);
+            install = installId;
+        }
         std::string text = ReadFile(LogFile());
         size_t offset = 0;
         try {
@@ -201,7 +206,7 @@ struct Analytics {
                 end = nl + 1;
             }
             if (end == offset) break;
-            json body{{"installId", installId}, {"source", "firebase"}, {"events", events}};
+            json body{{"installId", install}, {"source", "firebase"}, {"events", events}};
             try {
                 if (!events.empty()) backend->UploadAnalytics(body, token);
             } catch (const internal::BackendFailure& failure) {

@@ -33,7 +33,9 @@ struct PrefsFolder {
     }
     ~PrefsFolder() {
         engine::PlayerPrefs::SetFolder("");
-        std::filesystem::remove_all(path);
+        // The cloud module's SDK thread may still be making its store here.
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
     }
 };
 

@@ -225,7 +225,8 @@ nlohmann::json AccountsService::Update(const nlohmann::json& body) {
                           {"photoUrl", a->photoUrl},
                           {"providerUserInfo", ProviderInfo(*a)},
                           {"emailVerified", a->provider == "google.com"}};
-    if (body.value("returnSecureToken", false)) {
+    if (auto it = body.find("returnSecureToken");
+        it != body.end() && it->is_boolean() && it->get<bool>()) {
         IssuedTokens t = tokens_.Issue(*a);
         out["idToken"] = t.idToken;
         out["refreshToken"] = t.refreshToken;

@@ -11,6 +11,9 @@ namespace {
 
 bool settingsFileLoaded = false;
 
+const char* kDefaultWebClientId =
+    "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com";
+
 double Number(const std::string& key, double fallback, double minimum) {
     std::string text = Setting(key);
     if (text.empty()) return fallback;
@@ -46,7 +49,9 @@ void ResolveConfig(CloudConfig& c) {
     c.idTokenSeconds = int64_t(Number("cloud.id-token-seconds", 3600, 1));
     c.refreshTokenDays = int64_t(Number("cloud.refresh-token-days", 60, 1));
     c.keepAliveSeconds = int64_t(Number("cloud.keep-alive-seconds", 30, 1));
-    c.googleWebClientId = Setting("google.web-client-id");
+    // The same placeholder the game ships with, so a fresh checkout signs in with Google end
+    // to end; a deployment sets its own.
+    c.googleWebClientId = Setting("google.web-client-id", kDefaultWebClientId);
     c.googleTokenService = Setting("google.token-service", "on") != "off";
     c.rate.requestsPerSecond = Number("cloud.rate.requests-per-second", 50, 0.01);
     c.rate.requestBurst = Number("cloud.rate.request-burst", 200, 1);

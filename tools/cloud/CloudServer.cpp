@@ -130,6 +130,9 @@ struct CloudServer::Impl {
             work();
         } catch (const ApiError& e) {
             Reply(res, e.status, ErrorBody(e.status, e.message));
+        } catch (const nlohmann::json::type_error&) {
+            // A member of the request had a type the endpoint cannot use.
+            Reply(res, 400, ErrorBody(400, "INVALID_ARGUMENT"));
         } catch (const StoreError& e) {
             Debug::LogError(std::string("Store failure on ") + req.method + " " + req.path + ": " +
                             e.what());

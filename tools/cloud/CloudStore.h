@@ -81,6 +81,8 @@ public:
     // The user id of a refresh token that has not expired at NOWMS.
     virtual std::optional<std::string> FindRefreshToken(const std::string& tokenHash,
                                                         int64_t nowMs) = 0;
+    // Forgets the refresh tokens that expired before NOWMS.
+    virtual void DeleteExpiredRefreshTokens(int64_t nowMs) = 0;
 
     // The node's value, or null when it does not exist.
     virtual nlohmann::json ReadNode(const NodeKey& node) = 0;

@@ -34,6 +34,7 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
     uid TEXT NOT NULL,
     expires_at BIGINT NOT NULL
 );
+CREATE INDEX IF NOT EXISTS refresh_tokens_by_expiry ON refresh_tokens (expires_at);
 -- Keys compare byte by byte whatever the database's locale, as on SQLite.
 CREATE TABLE IF NOT EXISTS nodes (
     root TEXT COLLATE "C" NOT NULL,
@@ -269,6 +270,13 @@ public:
                               {tokenHash, std::to_string(nowMs)});
             if (r.Rows() == 0) return std::nullopt;
             return r.Text(0, 0);
+        });
+    }
+
+    void DeleteExpiredRefreshTokens(int64_t nowMs) override {
+        Use([&](Connection& c) {
+            c.Exec("DELETE FROM refresh_tokens WHERE expires_at <= $1", {std::to_string(nowMs)});
+            return 0;
         });
     }
 

@@ -29,6 +29,7 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
     uid TEXT NOT NULL,
     expires_at INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS refresh_tokens_by_expiry ON refresh_tokens (expires_at);
 CREATE TABLE IF NOT EXISTS nodes (
     root TEXT NOT NULL,
     key TEXT NOT NULL,
@@ -211,6 +212,13 @@ public:
         s.Bind(1, tokenHash).Bind(2, nowMs);
         if (!s.Step()) return std::nullopt;
         return s.Text(0);
+    }
+
+    void DeleteExpiredRefreshTokens(int64_t nowMs) override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "DELETE FROM refresh_tokens WHERE expires_at <= ?");
+        s.Bind(1, nowMs);
+        s.Step();
     }
 
     nlohmann::json ReadNode(const NodeKey& node) override {

@@ -45,6 +45,11 @@ std::string TokenService::MakeIdToken(const Account& a) const {
 }
 
 IssuedTokens TokenService::Issue(const Account& account) {
+    // Expired refresh tokens are dropped about once an hour, by whichever sign-in comes then.
+    int64_t now = NowMs(), last = lastPruneMs_;
+    if (now - last > 3600 * 1000 && lastPruneMs_.compare_exchange_strong(last, now)) {
+        store_.DeleteExpiredRefreshTokens(now);
+    }
     unsigned char random[32];
     randombytes_buf(random, sizeof random);
     std::string refresh = Base64UrlEncode(std::string(reinterpret_cast<char*>(random), 32));

@@ -4,6 +4,7 @@
 #include "tools/cloud/CloudConfig.h"
 #include "tools/cloud/CloudStore.h"
 
+#include <atomic>
 #include <string>
 
 namespace cloud {
@@ -36,6 +37,7 @@ public:
 private:
     CloudStore& store_;
     const CloudConfig& config_;
+    std::atomic<int64_t> lastPruneMs_{0};
 };
 
 // Hash of a refresh token as stored (hex of BLAKE2b-256).

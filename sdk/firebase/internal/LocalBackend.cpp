@@ -24,13 +24,15 @@ constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts(
     uid TEXT PRIMARY KEY, email TEXT UNIQUE, password_hash TEXT, display_name TEXT NOT NULL DEFAULT '',
     photo_url TEXT NOT NULL DEFAULT '', provider TEXT NOT NULL, created INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS refresh_tokens(token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS refresh_tokens(token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL,
+    expires INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS nodes(parent TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL,
     PRIMARY KEY(parent, key));
 CREATE TABLE IF NOT EXISTS signing_keys(name TEXT PRIMARY KEY, value BLOB NOT NULL);
 )";
 
 constexpr int64_t kTokenSeconds = 3600;
+constexpr int64_t kRefreshTokenSeconds = 60 * 24 * 3600;
 constexpr size_t kMaxRecordBytes = 64 * 1024;
 constexpr const char* kProject = "tuoluo-local";
 constexpr const char* kGoogleIssuer = "https://accounts.google.com";
@@ -155,6 +157,7 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
         Exec(kSchema);
+        ExpireRefreshTokens();
         sessionKey_ = Key("session");
         identityKey_ = Key("identity");
     }
@@ -242,8 +245,8 @@ public:
 
     json Refresh(const std::string& refreshToken) override {
         std::lock_guard lock(mutex_);
-        Statement find(db_, "SELECT uid FROM refresh_tokens WHERE token_hash=?");
-        find.Bind(1, Sha256Hex(refreshToken));
+        Statement find(db_, "SELECT uid FROM refresh_tokens WHERE token_hash=? AND expires>?");
+        find.Bind(1, Sha256Hex(refreshToken)).Bind(2, NowSeconds());
         if (!find.Step()) Fail(400, "INVALID_REFRESH_TOKEN");
         auto account = FindByUid(find.Text(0));
         if (!account) Fail(400, "USER_NOT_FOUND");
@@ -260,6 +263,8 @@ public:
         std::string uid = UidOf(idToken);
         if (uid.empty()) Fail(401, "PERMISSION_DENIED");
         if (!CanRead(uid, path)) Fail(403, "PERMISSION_DENIED");
+        if (path.size() == 1 && query.limitToLast && IsPlainKey(query.orderBy))
+            return ReadLastChildren(path[0], query.orderBy, *query.limitToLast);
         json value = Read(path);
         if (query.limitToLast) value = LimitToLast(value, query.orderBy, *query.limitToLast);
         return value;
@@ -375,6 +380,24 @@ private:
         }
     }
 
+    // Refresh tokens last 60 days; the expired ones go at every open, so the table does not
+    // grow with every sign-in. A store made before tokens expired gets the column, and its
+    // tokens their 60 days from now.
+    void ExpireRefreshTokens() {
+        bool hasExpiry = false;
+        {
+            Statement columns(db_, "PRAGMA table_info(refresh_tokens)");
+            while (columns.Step())
+                if (columns.Text(1) == "expires") hasExpiry = true;
+        }
+        if (!hasExpiry)
+            Exec("ALTER TABLE refresh_tokens ADD COLUMN expires INTEGER NOT NULL DEFAULT 0");
+        Statement(db_, "UPDATE refresh_tokens SET expires=? WHERE expires=0")
+            .Bind(1, NowSeconds() + kRefreshTokenSeconds)
+            .Step();
+        Statement(db_, "DELETE FROM refresh_tokens WHERE expires<=?").Bind(1, NowSeconds()).Step();
+    }
+
     std::string Key(const std::string& name) {
         std::lock_guard lock(mutex_);
         Statement find(db_, "SELECT value FROM signing_keys WHERE name=?");
@@ -445,9 +468,10 @@ private:
     // The answer of a sign-in; called with mutex_ held.
     json Answer(const Account& a, bool isNew) {
         std::string refresh = RandomId(48);
-        Statement(db_, "INSERT INTO refresh_tokens(token_hash, uid) VALUES(?,?)")
+        Statement(db_, "INSERT INTO refresh_tokens(token_hash, uid, expires) VALUES(?,?,?)")
             .Bind(1, Sha256Hex(refresh))
             .Bind(2, a.uid)
+            .Bind(3, NowSeconds() + kRefreshTokenSeconds)
             .Step();
         json answer{{"idToken", IdToken(a)}, {"refreshToken", refresh},
                     {"localId", a.uid},      {"expiresIn", std::to_string(kTokenSeconds)},
@@ -492,6 +516,37 @@ private:
         return out.empty() ? json(nullptr) : out;
     }
 
+    static bool IsPlainKey(const std::string& key) {
+        if (key.empty() || key.size() > 128) return false;
+        for (unsigned char c : key)
+            if (!isalnum(c) && c != '_' && c != '-') return false;
+        return true;
+    }
+
+    // The last LIMIT children of PARENT ordered by their member ORDERBY, chosen by SQLite in the
+    // order OrderedChildKeys defines (absent or null, false, true, numbers, texts, objects;
+    // ties by key), so that a large node is not read whole.
+    json ReadLastChildren(const std::string& parent, const std::string& orderBy, uint32_t limit) {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, R"(
+            SELECT key, value FROM nodes WHERE parent = ?1
+            ORDER BY CASE json_type(value, ?2)
+                         WHEN 'false' THEN 1 WHEN 'true' THEN 2 WHEN 'integer' THEN 3
+                         WHEN 'real' THEN 3 WHEN 'text' THEN 4 WHEN 'object' THEN 5
+                         WHEN 'array' THEN 5 ELSE 0 END DESC,
+                     CASE WHEN json_type(value, ?2) IN ('integer', 'real', 'text')
+                          THEN json_extract(value, ?2) END DESC,
+                     key DESC
+            LIMIT ?3)");
+        s.Bind(1, parent).Bind(2, "$." + orderBy).Bind(3, int64_t(limit));
+        json out = json::object();
+        while (s.Step()) {
+            auto value = json::parse(s.Text(1), nullptr, false);
+            if (!value.is_discarded()) out[s.Text(0)] = std::move(value);
+        }
+        return out.empty() ? json(nullptr) : out;
+    }
+
     void Notify(const std::vector<std::vector<std::string>>& targets) {
         std::vector<std::function<void()>> calls;
         {
@@ -510,8 +565,11 @@ private:
     // Writes of other processes: the file's data version moves when another connection commits.
     void StartWatcher() {
         if (watching_.exchange(true)) return;
-        std::thread([self = shared_from_this()] {
-            int64_t seen = self->DataVersion();
+        // The first version is read before Listen returns, so that no commit made after the
+        // subscription can slip in before the watcher has looked.
+        int64_t first = DataVersion();
+        std::thread([self = shared_from_this(), first] {
+            int64_t seen = first;
             for (;;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 int64_t now = self->DataVersion();

@@ -53,7 +53,7 @@ std::string EncodedPath(const std::string& path) {
     std::string out;
     for (const auto& s : SplitPath(path))
         out += "/" + UrlEncode(s);
-    return out;
+    return out.empty() ? std::string("/") : out; // the root is "/.json"
 }
 
 class RemoteStream : public ChangeStream {

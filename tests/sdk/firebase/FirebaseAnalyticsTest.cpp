@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -118,4 +119,20 @@ TEST(FirebaseAnalytics, UnreachableServerKeepsTheEventsForLater) {
     EXPECT_EQ(Lines(log).size(), 1u);
     EXPECT_FALSE(
         std::filesystem::exists(std::filesystem::path(log).parent_path() / "upload.offset"));
+}
+
+TEST(FirebaseAnalytics, InactivityLongerThanTheTimeoutStartsANewSession) {
+    sdktest::CloudBackendStage stage("local");
+    FirebaseAnalytics::SetSessionTimeoutDuration(std::chrono::minutes(30));
+    FirebaseAnalytics::LogEvent("a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    FirebaseAnalytics::LogEvent("b"); // within the half hour: the same session
+    FirebaseAnalytics::SetSessionTimeoutDuration(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    FirebaseAnalytics::LogEvent("c"); // idle past the timeout: a new one
+    FirebaseAnalytics::FlushForTesting();
+    auto lines = Lines(FirebaseAnalytics::LogFilePath());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["sessionId"], lines[1]["sessionId"]);
+    EXPECT_NE(lines[1]["sessionId"], lines[2]["sessionId"]);
 }

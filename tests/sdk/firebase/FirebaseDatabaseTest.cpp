@@ -7,6 +7,8 @@
 
 #include "sdk/firebase/FirebaseAuth.h"
 #include "sdk/firebase/FirebaseDatabase.h"
+#include "sdk/firebase/internal/CloudBackend.h"
+#include "sdk/firebase/internal/DatabasePaths.h"
 #include "tests/sdk/support/CloudBackendStage.h"
 
 using namespace firebase;
@@ -188,3 +190,44 @@ TEST_P(DatabaseOnBackend, SignedOutClientIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseOnBackend, ::testing::Values("local", "remote"));
+
+TEST(DatabaseLocal, LimitedQueryKeepsTheSameOrderAsTheWholeNode) {
+    sdktest::CloudBackendStage stage("local");
+    auto backend = firebase::internal::BackendFor(stage.Options());
+    // Ties, a missing member, a text and a fraction: every rank of the ordering.
+    std::vector<json> kills{3, 3, nullptr, "many", 2.5, 7, 3, false};
+    for (const json& k : kills) {
+        json account = backend->SignInAnonymously();
+        json entry{{"UserName", "p"}};
+        if (!k.is_null()) entry["Kills"] = k;
+        backend->DatabasePatch(account["idToken"], "ranking/" + std::string(account["localId"]),
+                               entry);
+    }
+    std::string token = backend->SignInAnonymously()["idToken"];
+    json whole = backend->DatabaseGet(token, {"ranking", "", std::nullopt});
+    auto all = firebase::internal::OrderedChildKeys(whole, "Kills");
+    for (uint32_t limit : {1u, 3u, 5u, 8u, 20u}) {
+        SCOPED_TRACE(limit);
+        json last = backend->DatabaseGet(token, {"ranking", "Kills", limit});
+        std::vector<std::string> expected(all.end() - std::min<size_t>(limit, all.size()),
+                                          all.end());
+        EXPECT_EQ(firebase::internal::OrderedChildKeys(last, "Kills"), expected);
+    }
+}
+
+TEST_P(DatabaseOnBackend, OnePatchAtTheRootWritesTheRecordAndTheRankingEntryTogether) {
+    Client a = SignedIn("a");
+    Value(a.db->RootReference().UpdateChildrenAsync(
+        {{"users/" + a.uid + "/Kills", 8}, {"ranking/" + a.uid + "/Kills", 8}}));
+    EXPECT_EQ(Value(a.db->GetReference("users/" + a.uid + "/Kills").GetValueAsync()).Value(), 8);
+    EXPECT_EQ(
+        Value(a.db->GetReference("ranking").Child(a.uid).GetValueAsync()).Child("Kills").Value(),
+        8);
+
+    Client b = SignedIn("b");
+    // One foreign path refuses the whole patch: B's own part is not written either.
+    auto mixed = b.db->RootReference().UpdateChildrenAsync(
+        {{"users/" + b.uid + "/Kills", 1}, {"ranking/" + a.uid + "/Kills", 0}});
+    EXPECT_EQ(ErrorCodeOf(mixed), int(Error::PermissionDenied));
+    EXPECT_FALSE(Value(b.db->GetReference("users").Child(b.uid).GetValueAsync()).Exists());
+}

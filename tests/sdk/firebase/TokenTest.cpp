@@ -4,6 +4,12 @@
 
 #include <atomic>
 
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "sdk/firebase/FirebaseAuth.h"
 #include "sdk/firebase/FirebaseDatabase.h"
 #include "sdk/firebase/internal/CloudBackend.h"
@@ -85,4 +91,81 @@ TEST(TokensLocal, WritesOfAnotherProcessReachListeners) {
     theirs->DatabasePatch(other["idToken"], "ranking/" + std::string(other["localId"]),
                           {{"Kills", 3}});
     EXPECT_TRUE(Eventually([&] { return changes.load() >= 1; }));
+}
+
+TEST(StoreLocal, KilledWhileWritingKeepsEveryAcknowledgedWrite) {
+    cloud::testing::TempDir folder("tuoluo-sdk-");
+    std::string token, uid;
+    {
+        auto setup = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+        json account = setup->SignInAnonymously();
+        token = account["idToken"];
+        uid = account["localId"];
+    }
+    int acks[2];
+    ASSERT_EQ(::pipe(acks), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A writer of its own on the file: each write acknowledged once the store returned.
+        ::close(acks[0]);
+        auto store = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+        for (int32_t i = 1;; ++i) {
+            store->DatabasePatch(token, "users/" + uid,
+                                 {{"Coin", i}, {"Blob", std::string(512, 'x')}});
+            if (::write(acks[1], &i, sizeof i) != sizeof i) ::_exit(1);
+        }
+    }
+    ::close(acks[1]);
+    int32_t acked = 0, n = 0;
+    while (acked < 200 && ::read(acks[0], &n, sizeof n) == sizeof n)
+        acked = n;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    while (::read(acks[0], &n, sizeof n) == sizeof n)
+        acked = n; // acknowledged before it died
+    ::close(acks[0]);
+
+    auto after = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+    json record = after->DatabaseGet(token, {"users/" + uid, "", std::nullopt});
+    ASSERT_TRUE(record.is_object());
+    EXPECT_GE(record["Coin"].get<int>(), acked);
+    EXPECT_EQ(record["Blob"], std::string(512, 'x')) << "the record is whole";
+}
+
+TEST_P(TokensOnBackend, RefreshTokenGivesAWorkingIdTokenAndAnUnknownOneIsRefused) {
+    sdktest::CloudBackendStage stage(GetParam());
+    auto backend = internal::BackendFor(stage.Options());
+    json account = backend->SignInAnonymously();
+    std::string uid = account["localId"];
+    json renewed = backend->Refresh(account["refreshToken"]);
+    EXPECT_EQ(renewed["user_id"], uid);
+    backend->DatabasePatch(renewed["id_token"], "users/" + uid, {{"Coin", 1}});
+    try {
+        backend->Refresh("not-a-refresh-token");
+        ADD_FAILURE() << "an unknown refresh token was taken";
+    } catch (const internal::BackendFailure& f) {
+        EXPECT_EQ(f.Code(), "INVALID_REFRESH_TOKEN");
+    }
+}
+
+TEST(StoreLocal, StoreFromBeforeRefreshTokensExpiredKeepsItsTokens) {
+    cloud::testing::TempDir folder("tuoluo-sdk-");
+    std::string refresh;
+    {
+        auto store = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+        refresh = store->SignInAnonymously()["refreshToken"];
+    }
+    // The table as it was made before tokens had an expiry.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.path() + "/cloud.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE old AS SELECT token_hash, uid FROM refresh_tokens;"
+                           "DROP TABLE refresh_tokens;"
+                           "ALTER TABLE old RENAME TO refresh_tokens;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto reopened = internal::MakeLocalBackend(folder.path(), sdktest::kWebClientId);
+    EXPECT_FALSE(std::string(reopened->Refresh(refresh)["id_token"]).empty());
 }

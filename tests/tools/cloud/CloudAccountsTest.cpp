@@ -58,6 +58,8 @@ TEST_F(CloudAccounts, RefusalsCarryTheAccountErrorNames) {
          {{"email", "carl@example.com"}, {"password", "12345"}},
          "WEAK_PASSWORD : Password should be at least 6 characters"},
         {"signUp", {{"email", "carl@example.com"}}, "MISSING_PASSWORD"},
+        {"signUp", {{"email", 5}, {"password", "secret-1"}}, "INVALID_ARGUMENT : email"},
+        {"update", {{"idToken", {1, 2}}}, "INVALID_ARGUMENT : idToken"},
     };
     for (const auto& c : cases) {
         HttpResponse r = Post(std::string("/v1/accounts:") + c.endpoint, c.body);

@@ -235,6 +235,26 @@ TEST_F(CloudDatabase, MalformedRecordsAreRefusedAndChangeNothing) {
     EXPECT_EQ(Get("ranking/" + ann.uid, ann.idToken).body, "null");
 }
 
+TEST_F(CloudDatabase, OnePatchAtTheTopWritesTheRecordAndTheRankingEntryTogether) {
+    SignedIn ann = NewUser("ann@example.com");
+    HttpResponse w = http.Request("PATCH", Url("/.json?auth=" + ann.idToken),
+                                  nlohmann::json{{"users/" + ann.uid + "/Kills", 6},
+                                                 {"ranking/" + ann.uid + "/Kills", 6},
+                                                 {"ranking/" + ann.uid + "/UserId", ann.uid}}
+                                      .dump());
+    ASSERT_EQ(w.status, 200) << w.body;
+    EXPECT_EQ(Get("users/" + ann.uid, ann.idToken).Json(), (nlohmann::json{{"Kills", 6}}));
+    EXPECT_EQ(Get("ranking/" + ann.uid, ann.idToken).Json(),
+              (nlohmann::json{{"Kills", 6}, {"UserId", ann.uid}}));
+    // All or nothing: one refused part keeps the other part out too.
+    HttpResponse refused = http.Request(
+        "PATCH", Url("/.json?auth=" + ann.idToken),
+        nlohmann::json{{"users/" + ann.uid + "/Kills", 7}, {"ranking/" + ann.uid + "/Kills", "x"}}
+            .dump());
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(Get("users/" + ann.uid + "/Kills", ann.idToken).body, "6");
+}
+
 TEST_F(CloudDatabase, NullRemovesAChild) {
     SignedIn ann = NewUser("ann@example.com");
     ASSERT_EQ(Patch("users/" + ann.uid, ann.idToken, Record(ann.uid, 4)).status, 200);

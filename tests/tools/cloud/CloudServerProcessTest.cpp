@@ -53,7 +53,9 @@ TEST_F(CloudServerProcess, EveryAcknowledgedWriteSurvivesSigkill) {
         users.push_back(NewUser("w" + std::to_string(i) + "@example.com"));
 
     std::atomic<bool> stop{false};
-    std::vector<int> acknowledged(kWriters, -1);
+    std::vector<std::atomic<int>> acknowledged(kWriters);
+    for (auto& a : acknowledged)
+        a = -1;
     std::vector<std::thread> writers;
     for (int i = 0; i < kWriters; ++i) {
         writers.emplace_back([&, i] {

@@ -94,6 +94,10 @@ TEST_P(CloudStoreTest, RefreshTokensAreFoundUntilTheyExpire) {
     EXPECT_EQ(store->FindRefreshToken("hash-1", 1999), "u1");
     EXPECT_FALSE(store->FindRefreshToken("hash-1", 2000));
     EXPECT_FALSE(store->FindRefreshToken("hash-2", 0));
+    store->AddRefreshToken("hash-3", "u1", 5000);
+    store->DeleteExpiredRefreshTokens(3000);
+    EXPECT_FALSE(store->FindRefreshToken("hash-1", 0));
+    EXPECT_EQ(store->FindRefreshToken("hash-3", 0), "u1");
 }
 
 TEST_P(CloudStoreTest, PatchesReplaceNamedChildrenAndNullRemoves) {
