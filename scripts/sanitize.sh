@@ -31,6 +31,16 @@ configure() {
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
 }
 
+# The ctest names of the windowed tests (run through with-display.sh), as a ctest pattern.
+windowed_tests() {
+    ctest --test-dir "$1" --show-only=json-v1 | python3 -c '
+import json, re, sys
+names = [t["name"] for t in json.load(sys.stdin)["tests"]
+         if any("with-display.sh" in part for part in t.get("command") or [])]
+print("^(" + "|".join(re.escape(n) for n in names) + ")$" if names else "^$")
+'
+}
+
 # The ctest names of the tests whose executable is one of the given ones.
 tests_of() {
     local dir=$1
@@ -57,7 +67,15 @@ run_asan() {
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
     echo "== ASan + UBSan tests"
     # The install checks measure the installed size, which sanitized code does not keep to.
-    (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900 -E '^install\.' "$@") || status=1
+    # Windowed tests load the GL driver, which leaks and is unloaded before the leak check can
+    # name it: they run in a second pass without the leak check (every other check stays on).
+    local windowed
+    windowed=$(windowed_tests "$dir")
+    (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900 \
+        -E "^install\.|$windowed" "$@") || status=1
+    echo "== ASan + UBSan windowed tests, without the leak check"
+    (cd "$dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure \
+        -j"$jobs" --timeout 900 -R "$windowed" "$@") || status=1
 
     local seconds=${FUZZ_SECONDS:-60}
     if ((seconds > 0)); then
