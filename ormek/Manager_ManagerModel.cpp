@@ -8,6 +8,17 @@ namespace ormek {
 
 ENGINE_REGISTER_COMPONENT(Manager_ManagerModel, "Manager_ManagerModel");
 
+Manager_ManagerModel::~Manager_ManagerModel() {
+    // Emptied before the modules go, so a module closing itself then finds itself unregistered
+    // and closes on its own instead of through the registry being torn down.
+    auto registry = std::move(Modules);
+    Modules.clear();
+    auto table = std::move(modules);
+    modules.clear();
+    auto pending = std::move(AddTmpmodels);
+    AddTmpmodels.clear();
+}
+
 void Manager_ManagerModel::Init() {
     engine::Scene::KeepAcrossLoads(gameObject());
     Modules.clear();

@@ -27,6 +27,10 @@ public:
     using ModuleManagerBase::CloseModule;
     using ModuleManagerBase::StartModule;
 
+    // Releases the modules while the root is still whole: a module's teardown may still ask
+    // the root about its registry.
+    ~Manager_ManagerModel() override;
+
     // Keeps the scene object across scene loads, empties the registry, then the dispatch table.
     void Init() override;
 

@@ -12,9 +12,13 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
         ->check(CLI::PositiveNumber);
     app.add_flag("--fixed-dt", options.fixedDt,
-                 "Advance the clock by exactly one frame (1/60 s) per frame");
+                 "Advance the clock by exactly one frame (1/60 s) per frame, with no waiting "
+                 "between frames (no frame cap or vsync, also in a window)");
     std::string size;
-    app.add_option("--size", size, "Screen size WxH (default 1080x1920, scaled to fit)");
+    app.add_option("--size", size,
+                   "Game screen WxH in pixels (default 1080x1920). Headless: the screen is "
+                   "exactly WxH. In a window: the window opens at half of it (540x960 by "
+                   "default), shrunk to fit the display, and the screen is the window's size");
     app.add_option("--log-file", options.logFile, "Also write the log to this file");
     app.add_option("--screenshot", options.screenshot, "Write the window to this PNG at the end");
     app.add_option("--sample", options.sample, "Run a framework sample instead of the game")

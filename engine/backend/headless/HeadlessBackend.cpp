@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/backend/FramePacing.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
@@ -18,9 +19,9 @@ struct HeadlessBackend::State {
 
 namespace {
 
-// Holds real-clock runs to the frame cap; a manual clock (tests, --fixed-dt) runs free.
+// Holds real-clock runs to the frame cap (FrameCapFor leaves none on a manual clock).
 void HoldToCap(HeadlessBackend::State& s) {
-    if (s.frameCap <= 0 || !dynamic_cast<RealClock*>(&s.engine->clock())) return;
+    if (s.frameCap <= 0) return;
     double now = s.engine->clock().Now();
     double period = 1.0 / s.frameCap;
     if (s.lastPresent >= 0 && now - s.lastPresent < period) {
@@ -47,7 +48,7 @@ private:
 HeadlessBackend::HeadlessBackend(Engine& engine, const BackendOptions& options)
     : state_(std::make_shared<State>()) {
     state_->engine = &engine;
-    state_->frameCap = options.frameCap;
+    state_->frameCap = FrameCapFor(engine, options);
     Screen::SetResolution(options.width, options.height); // ignores non-positive sizes
     size_ = {Screen::width(), Screen::height()};
     engine.EnsureSystem<AudioSystem>();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/backend/FramePacing.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -139,7 +140,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
     }
     auto state = std::make_shared<State>();
     state->engine = &engine;
-    state->frameCap = options.frameCap;
+    // A manual clock (tests, --fixed-dt) makes frames as fast as it can: no cap, no vsync.
+    state->frameCap = FrameCapFor(engine, options);
+    const bool vsync = VsyncFor(engine, options);
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -164,7 +167,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
         return nullptr;
     }
     SDL_GL_MakeCurrent(state->window, state->context);
-    if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
+    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync)
         Debug::LogWarning(std::string("No vsync, holding to the frame cap only: ") +
                           SDL_GetError());
 

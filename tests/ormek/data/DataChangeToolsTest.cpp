@@ -27,10 +27,11 @@ TEST(DataChangeTools, StructToBytesIsTheLittleEndianLayout) {
 
     bytes.push_back(0xAA); // extra bytes are ignored
     auto back = ormek::DataChangeTools::ByteaToStruct<MessageHead>(bytes);
-    EXPECT_EQ(back.type, head.type);
-    EXPECT_EQ(back.length, head.length);
-    EXPECT_EQ(back.flag, head.flag);
-    EXPECT_EQ(back.stamp, head.stamp);
+    // Copies: the fields of a packed record cannot bind to the references EXPECT_EQ takes.
+    EXPECT_EQ(decltype(head.type)(back.type), decltype(head.type)(head.type));
+    EXPECT_EQ(decltype(head.length)(back.length), decltype(head.length)(head.length));
+    EXPECT_EQ(decltype(head.flag)(back.flag), decltype(head.flag)(head.flag));
+    EXPECT_EQ(decltype(head.stamp)(back.stamp), decltype(head.stamp)(head.stamp));
 }
 
 TEST(DataChangeTools, TooFewBytesIsAnOutOfRangeError) {

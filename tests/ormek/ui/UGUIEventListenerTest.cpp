@@ -65,8 +65,10 @@ struct Recorder {
 using Lines = std::vector<std::string>;
 
 struct Fixture {
-    TestEngine t;
+    // Declared before the engine so it outlives it: the engine's teardown still delivers the
+    // exit events of a pointer that hovers a listener.
     Recorder rec;
+    TestEngine t;
     Fixture() { UGUIEventListener::ResetStatics(); }
     UGUIEventListener* Listen(GameObject* go) {
         auto* l = UGUIEventListener::Get(go);

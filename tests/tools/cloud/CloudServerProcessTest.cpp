@@ -53,6 +53,7 @@ TEST_F(CloudServerProcess, EveryAcknowledgedWriteSurvivesSigkill) {
         users.push_back(NewUser("w" + std::to_string(i) + "@example.com"));
 
     std::atomic<bool> stop{false};
+    // Written by the writers while this thread watches them.
     std::vector<std::atomic<int>> acknowledged(kWriters);
     for (auto& a : acknowledged)
         a = -1;
@@ -85,13 +86,14 @@ TEST_F(CloudServerProcess, EveryAcknowledgedWriteSurvivesSigkill) {
 
     StartServer();
     for (int i = 0; i < kWriters; ++i) {
-        ASSERT_GE(acknowledged[i], 0);
+        const int acked = acknowledged[i];
+        ASSERT_GE(acked, 0);
         HttpResponse r = Get("users/" + users[i].uid, users[i].idToken);
         ASSERT_EQ(r.status, 200) << r.body;
         // The write in flight at the kill may or may not have landed; none before it is lost.
         int kills = r.Json()["Kills"];
-        EXPECT_GE(kills, acknowledged[i]);
-        EXPECT_LE(kills, acknowledged[i] + 1);
+        EXPECT_GE(kills, acked);
+        EXPECT_LE(kills, acked + 1);
         EXPECT_EQ(r.Json()["Coin"], kills * 2);
     }
 }
