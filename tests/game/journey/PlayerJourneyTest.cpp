@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/TuoluoRandom.h"
 #include "game/ads/Tuoluo_AdvMgr_Comp.h"
@@ -15,6 +16,7 @@
 #include "game/view/TuoLuo_BattleView_Comp.h"
 #include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
+#include "ormek/Modules/SoundModule/SoundModule.h"
 #include "sdk/mobileads/HouseAdTestController.h"
 #include "tests/game/GameStage.h"
 #include "tools/cloud/testing/ServerProcess.h"
@@ -188,6 +190,10 @@ Kept PlayTheGame(GameRun& run) {
     EXPECT_EQ(record.NationId, 87);
     EXPECT_EQ(ormek::LanguageModule::Instance()->SelectLanguage, ormek::LanguageType::RU);
     EXPECT_EQ(ormek::GameObjectExtend::OnSubmit<engine::Text>(home, "Play/Text")->text(), "Играть");
+    // Quieter effects, kept for the next start.
+    auto* effects =
+        ormek::GameObjectExtend::OnSubmit<engine::Slider>(user, "view/bg_01/sound/Slider");
+    effects->SetValue(0.25f);
     run.Click(user, "view/bg_01/close");
     return Keep(record);
 }
@@ -208,6 +214,7 @@ void ExpectKeptAfterRestart(const std::filesystem::path& folder, const Kept& kep
     EXPECT_EQ(now.exp, kept.exp);
     EXPECT_EQ(now.tops, kept.tops);
     EXPECT_EQ(ormek::LanguageModule::Instance()->SelectLanguage, ormek::LanguageType::RU);
+    EXPECT_FLOAT_EQ(ormek::SoundModule::Instance()->GetEffectMusicValue("TuoluoModule"), 0.25f);
 }
 
 // Ads that always fill, load at once and play briefly, so the journey waits on nothing else.
