@@ -12,15 +12,44 @@
 using Json = nlohmann::ordered_json;
 
 void CloudRecordWriter::Update(const std::string& path, const std::string& children) {
-    if (!pending_.count(path) && Send(path, children)) return;
     Keep(path, children);
+    Pump(path);
 }
 
 void CloudRecordWriter::Retry() {
-    auto pending = std::move(pending_);
-    pending_.clear();
-    for (auto& [path, children] : pending)
-        if (!Send(path, children)) Keep(path, children);
+    std::vector<std::string> paths;
+    for (auto& [path, children] : pending_)
+        paths.push_back(path);
+    for (auto& path : paths)
+        Pump(path);
+}
+
+// One write per node at a time, so that writes land in the order they were made; what comes
+// meanwhile merges into the next one.
+void CloudRecordWriter::Pump(const std::string& path) {
+    if (inFlight_.count(path)) return;
+    auto it = pending_.find(path);
+    if (it == pending_.end()) return;
+    std::string children = std::move(it->second);
+    pending_.erase(it);
+    if (Send(path, children)) {
+        inFlight_.insert(path);
+        return;
+    }
+    pending_[path] = std::move(children);
+}
+
+void CloudRecordWriter::Landed(const std::string& path, const std::string& children, bool ok) {
+    inFlight_.erase(path);
+    if (ok) {
+        Pump(path);
+        return;
+    }
+    // The failed children go back under anything newer, and wait for the next Retry.
+    std::string newer = Pending(path);
+    pending_.erase(path);
+    Keep(path, children);
+    if (!newer.empty()) Keep(path, newer);
 }
 
 std::string CloudRecordWriter::Pending(const std::string& path) const {
@@ -80,7 +109,7 @@ bool CloudRecordWriter::Send(const std::string& path, const std::string& childre
             if (task.IsFaulted())
                 engine::Debug::LogError("SaveUserData IsFaulted" + FaultText(task.Exception()));
             engine::Debug::Log("SaveUserData IsCompleted");
-            if ((task.IsFaulted() || task.IsCanceled()) && alive.lock()) Keep(path, children);
+            if (alive.lock()) Landed(path, children, !task.IsFaulted() && !task.IsCanceled());
         });
     return true;
 }

@@ -5,7 +5,9 @@
 // and sent again by Retry, so play never waits on the network and nothing is dropped.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 class CloudRecordWriter {
 public:
@@ -21,7 +23,11 @@ private:
     // False when the update could not be handed to the cloud module.
     bool Send(const std::string& path, const std::string& children);
     void Keep(const std::string& path, const std::string& children);
+    void Pump(const std::string& path);
+    // On the main thread when a write of PATH has ended.
+    void Landed(const std::string& path, const std::string& children, bool ok);
     std::map<std::string, std::string> pending_;
+    std::set<std::string> inFlight_;
     // Completions that arrive after this writer is gone find the token expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

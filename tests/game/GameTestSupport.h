@@ -12,6 +12,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/testing/TestEngine.h"
 #include "game/TuoluoModule.h"
 #include "game/battle/TuoLuoBattleSceneComp.h"
