@@ -16,6 +16,13 @@ engine::Routine TuoluoHomeSceneComp::LoadScene() {
     Process = 0;
     TuoluoModule* game = MyModule;
     scene = game->CreateObj("Asset", game->ScletcBattleScene());
+    // The arena is only scenery here: its own camera and top parent are the battle's, and the
+    // home scene brings its own stage and camera.
+    if (auto* backdrop = scene.get()) {
+        for (const char* battleOnly : {"Main Camera", "TuoLuoTran"})
+            if (engine::Transform* t = backdrop->transform()->Find(battleOnly))
+                t->gameObject()->SetActive(false);
+    }
     co_yield nullptr;
     Process = 1;
     engine::GameObject* stage = engine::GameObject::Find("TuoLuoTran");

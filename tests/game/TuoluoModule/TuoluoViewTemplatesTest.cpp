@@ -28,6 +28,11 @@ struct Control {
 
 engine::GameObject* Place(const std::string& view) {
     std::string error;
+    // The templates' frames are sprites of the picture bundle, which loads first.
+    auto pictures = engine::AssetBundle::LoadFromMemory(
+        ormektest::Slurp(std::string(TUOLUO_BINARY_DIR) + "/resbuild/tuoluomodule/image.zyph"),
+        "tuoluomodule/image.zyph", &error);
+    EXPECT_TRUE(pictures) << error;
     auto bundle = engine::AssetBundle::LoadFromMemory(
         ormektest::Slurp(std::string(TUOLUO_BINARY_DIR) + "/resbuild/tuoluomodule/prefab.zyph"),
         "tuoluomodule/prefab.zyph", &error);
@@ -37,6 +42,7 @@ engine::GameObject* Place(const std::string& view) {
     EXPECT_TRUE(prefab) << view;
     auto* go = prefab ? engine::Instantiate(*prefab) : nullptr;
     bundle->Unload(true);
+    if (pictures) pictures->Unload(true);
     return go;
 }
 

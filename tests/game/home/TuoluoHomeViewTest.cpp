@@ -70,6 +70,13 @@ TEST_F(HomeView, AFirstSignInShowsTheStarterTopReadyToPlay) {
 TEST_F(HomeView, EachShowBuildsOneSetOfTopsOnTheStage) {
     engine::Transform* stage = game()->HomeSceneComp->TuoLuoTran();
     ASSERT_TRUE(stage);
+    // The home scene's own stage and camera, not the backdrop arena's.
+    EXPECT_EQ(stage->parent(), nullptr);
+    ASSERT_TRUE(game()->HomeSceneComp->camera);
+    EXPECT_EQ(game()->HomeSceneComp->camera->transform()->parent(), nullptr);
+    engine::GameObject* backdrop = game()->HomeSceneComp->scene.get();
+    ASSERT_TRUE(backdrop);
+    EXPECT_FALSE(backdrop->transform()->Find("Main Camera")->gameObject()->activeSelf());
     const size_t rows = game()->DataComp->TuoluoDatas()->Datas.size();
     for (int show = 0; show < 3; ++show) {
         game()->HomeViewComp->Show();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/TuoluoRandom.h"
 #include "game/ads/Tuoluo_AdvMgr_Comp.h"
@@ -13,7 +14,10 @@
 #include "game/bot/BattleBot.h"
 #include "game/ui/GameUi.h"
 #include "game/view/TuoLuo_BattleView_Comp.h"
+#include "ormek/Modules/AdmobModule/AdmobModule.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
+#include "ormek/Modules/SoundModule/SoundModule.h"
+#include "sdk/mobileads/HouseAdTestController.h"
 #include "tests/game/GameStage.h"
 #include "tools/cloud/testing/ServerProcess.h"
 
@@ -33,6 +37,23 @@ struct Kept {
 
 Kept Keep(const PlayerData& p) {
     return {p.Coin, p.Kills, p.Level, p.Exp, p.HasTuoLuo, p.UserId};
+}
+
+// Watches a rewarded advertisement of the house-ad network to its reward, opened by the
+// button at PATH of VIEW: waits until one is loaded, then presses.
+void WatchAd(GameRun& run, engine::GameObject* view, const char* path) {
+    auto* ads = ormek::AdmobModule::InstanceOrNull();
+    ASSERT_TRUE(ads);
+    ASSERT_TRUE(
+        run.WaitFor([&] { return ads->Video_RewardedAd_State() == ormek::AdvState::Loaded; }));
+    mobileads::HouseAdTestController::ForceNextPresent(mobileads::PresentOutcome::Reward);
+    run.Click(view, path);
+    ASSERT_TRUE(run.WaitFor([&] {
+        mobileads::HouseAdTestController::Settle();
+        return !mobileads::HouseAdTestController::Status().showing &&
+               ads->Video_RewardedAd_State() != ormek::AdvState::Playing;
+    }));
+    run.t.RunFrames(3);
 }
 
 bool HasTip(GameRun& run, const std::string& statement) {
@@ -99,10 +120,10 @@ Kept PlayTheGame(GameRun& run) {
     EXPECT_FALSE(record.IsHaveTuoluo(second.Id));
 
     // Coins for advertisements, then the purchase.
-    Tuoluo_AdvMgr_Comp::RewardOverride = [] { return true; };
-    while (record.Coin < second.Price) {
-        run.Click(home, "GetCoin");
-        run.t.RunFrames(3);
+    for (int ads = 0; record.Coin < second.Price && ads < 4; ++ads) {
+        int coins = record.Coin;
+        WatchAd(run, home, "GetCoin");
+        EXPECT_EQ(record.Coin, coins + 500);
     }
     int before = record.Coin;
     run.Click(home, "Buy");
@@ -117,10 +138,8 @@ Kept PlayTheGame(GameRun& run) {
     for (size_t i = 1; i < adv; ++i)
         click("LeftButt");
     EXPECT_TRUE(run.Shown(home, "Adv"));
-    run.Click(home, "Adv");
-    run.t.RunFrames(3);
+    WatchAd(run, home, "Adv");
     EXPECT_TRUE(record.IsHaveTuoluo(rows[adv].Id));
-    Tuoluo_AdvMgr_Comp::RewardOverride = nullptr;
 
     // Back to the bought top and into battle; the bot's drags steer it.
     for (size_t i = adv; i > 1; --i)
@@ -171,6 +190,10 @@ Kept PlayTheGame(GameRun& run) {
     EXPECT_EQ(record.NationId, 87);
     EXPECT_EQ(ormek::LanguageModule::Instance()->SelectLanguage, ormek::LanguageType::RU);
     EXPECT_EQ(ormek::GameObjectExtend::OnSubmit<engine::Text>(home, "Play/Text")->text(), "Играть");
+    // Quieter effects, kept for the next start.
+    auto* effects =
+        ormek::GameObjectExtend::OnSubmit<engine::Slider>(user, "view/bg_01/sound/Slider");
+    effects->SetValue(0.25f);
     run.Click(user, "view/bg_01/close");
     return Keep(record);
 }
@@ -191,11 +214,21 @@ void ExpectKeptAfterRestart(const std::filesystem::path& folder, const Kept& kep
     EXPECT_EQ(now.exp, kept.exp);
     EXPECT_EQ(now.tops, kept.tops);
     EXPECT_EQ(ormek::LanguageModule::Instance()->SelectLanguage, ormek::LanguageType::RU);
+    EXPECT_FLOAT_EQ(ormek::SoundModule::Instance()->GetEffectMusicValue("TuoluoModule"), 0.25f);
+}
+
+// Ads that always fill, load at once and play briefly, so the journey waits on nothing else.
+void QuickAds() {
+    ::setenv("TUOLUO_MOBILEADS_FILL_RATE", "1", 1);
+    ::setenv("TUOLUO_MOBILEADS_FAILURE_RATE", "0", 1);
+    ::setenv("TUOLUO_MOBILEADS_LATENCY", "0.1", 1);
+    ::setenv("TUOLUO_MOBILEADS_DURATION", "0.5", 1);
 }
 
 } // namespace
 
 TEST(PlayerJourney, ANicknamePlayerOnThisDeviceOnly) {
+    QuickAds();
     DataFolder data;
     Kept kept;
     {
@@ -210,6 +243,7 @@ TEST(PlayerJourney, ANicknamePlayerOnThisDeviceOnly) {
 }
 
 TEST(PlayerJourney, AnEmailPlayerAgainstTheCloudServer) {
+    QuickAds();
     cloud::testing::TempDir serverData("tuoluo-journey-server-");
     cloud::testing::ServerOptions options;
     options.dataDir = serverData.path();

@@ -9,7 +9,9 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "game/login/TuoLuo_Firebase_Comp.h"
+#include "game/profile/Tuoluo_UserView_Comp.h"
 #include "game/ui/GameUi.h"
+#include "ormek/Modules/FirebaseModule/Firebase_Auth_Comp.h"
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "sdk/firebase/AuthError.h"
 #include "sdk/firebase/FirebaseException.h"
@@ -170,6 +172,31 @@ TEST(TuoLou_LoginView, SignUpThenAWrongPasswordTellsTheErrorCodeThenLoginFailed)
     EXPECT_EQ(tips.back(), gameui::Say("Login failed"));
     EXPECT_FALSE(run.game()->DataComp->IsLogin());
     EXPECT_TRUE(run.Shown(Login(run), "email_login_view")) << "stays on its screen";
+}
+
+TEST(TuoLou_LoginView, ACloudAccountRenamesItsAccountFirst) {
+    DataFolder data;
+    GameRun run(data.path);
+    ASSERT_TRUE(run.RunUntilHomeAndCloud());
+    Register(run, "Before", "rename@example.com", "rename-pass1");
+    ASSERT_TRUE(SignedIn(run));
+    run.t.RunFor(1.5);
+    engine::GameObject* home = run.game()->HomeViewComp->UIGameobject.get();
+    engine::GameObject* user = run.game()->UserView_Comp->UIGameobject.get();
+    run.Click(home, "UserInfo");
+    run.t.RunFor(0.5);
+    run.Click(user, "view/bg_01/name");
+    run.t.RunFor(0.5);
+    run.TypeInto(user, "editor_name_view/nicename_Input", "After");
+    run.Click(user, "editor_name_view/editor_name_butt");
+    ASSERT_TRUE(
+        run.WaitFor([&] { return run.game()->DataComp->PlayerData().UserName == "After"; }));
+    auto* cloud = ormek::FirebaseModule::Instance();
+    auto current = cloud->Auth_Comp->CurrentUser();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->DisplayName(), "After");
+    run.t.RunFrames(3);
+    EXPECT_TRUE(run.Shown(user, "view")) << "back on the profile";
 }
 
 TEST(TuoLou_LoginView, ANationToggleStoresTheNationAndSwitchesTheLanguageAtOnce) {

@@ -6,7 +6,8 @@
 //                    "items": [{"id": 23, "name": "Japan", "shapes": [...]}]}]}
 //
 // Makes the texture "<stem>_sheet" (stored as <stem>_sheet.png) whose sprites are named
-// "<category>_<id>", and the sprite library "<stem>". "{id}" in a label is the item's id.
+// "<category>_<id>", and the sprite library "<stem>". "{id}" in a label is the item's id; an
+// item's "border" [l, b, r, t] makes its sprite nine-sliced.
 #include <set>
 
 #include "tools/resbuild/generators/Generators.h"
@@ -113,9 +114,12 @@ bool GenerateAtlas(const GeneratorInput& in, std::vector<GeneratedAsset>& out, s
                     sheet.begin() + ptrdiff_t((size_t(y + row) * size_t(sheetW) + size_t(x)) * 4));
             std::string spriteName = name + "_" + std::to_string(id);
             // Sprite rectangles count from the sheet's bottom-left corner.
-            sprites.push_back({{"name", spriteName},
-                               {"rect", {x, sheetH - y - cellH, cellW, cellH}},
-                               {"pivot", {0.5, 0.5}}});
+            nlohmann::json sprite = {{"name", spriteName},
+                                     {"rect", {x, sheetH - y - cellH, cellW, cellH}},
+                                     {"pivot", {0.5, 0.5}}};
+            // A nine-slice border (left, bottom, right, top in pixels) for stretchable frames.
+            if (item.contains("border")) sprite["border"] = item["border"];
+            sprites.push_back(std::move(sprite));
             names.push_back(spriteName);
             entries.push_back({{"label", Label(labelPattern, id)}, {"sprite", spriteName}});
             x += cellW + padding;

@@ -144,6 +144,19 @@ bool ShapePainter::PaintOne(const nlohmann::json& s, std::string* error) {
         });
         return true;
     }
+    if (s.contains("rrect")) {
+        if (!Numbers(s["rrect"], 5, n))
+            return (*error = "\"rrect\" is [x, y, w, h, radius]", false);
+        // Radius in pixels of the height, like a disc's; corners are quarter circles.
+        double x0 = n[0] * w, y0 = n[1] * h, x1 = x0 + n[2] * w, y1 = y0 + n[3] * h;
+        double r = std::min({n[4] * h, (x1 - x0) / 2, (y1 - y0) / 2});
+        Cover(c, [&](double x, double y) {
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+            double cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+            return std::hypot(x - cx, y - cy) <= r;
+        });
+        return true;
+    }
     if (s.contains("disc")) {
         if (!Numbers(s["disc"], 3, n)) return (*error = "\"disc\" is [cx, cy, r]", false);
         double cx = n[0] * w, cy = n[1] * h, r = n[2] * h;
@@ -219,7 +232,7 @@ bool ShapePainter::PaintOne(const nlohmann::json& s, std::string* error) {
         });
         return true;
     }
-    *error = "unknown shape (h, v, rect, disc, ring, star, cross, line, poly or dots)";
+    *error = "unknown shape (h, v, rect, rrect, disc, ring, star, cross, line, poly or dots)";
     return false;
 }
 

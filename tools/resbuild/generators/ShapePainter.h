@@ -7,6 +7,7 @@
 //   {"h": ["#FF9933", "#FFFFFF", "#138808"]}            horizontal bands, top first
 //   {"v": ["#002395", "#FFFFFF", "#ED2939"], "weights": [1, 1, 1]}   vertical bands
 //   {"rect": [x, y, w, h], "color": "#..."}             also a flag's canton
+//   {"rrect": [x, y, w, h, radius], "color": "#..."}    a rectangle with rounded corners
 //   {"disc": [cx, cy, r], "color": "#..."}
 //   {"ring": [cx, cy, r, width], "color": "#..."}
 //   {"star": [cx, cy, r], "color": "#...", "angle": 0}  five points, one upwards
