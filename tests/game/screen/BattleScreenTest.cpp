@@ -27,6 +27,7 @@
 #include "game/plainhome/TuoluoPlainHomeSceneComp.h"
 #include "game/view/TuoLuoSceneChanageViewComp.h"
 #include "game/view/TuoLuo_BattleView_Comp.h"
+#include "sdk/mobileads/HouseAdTestController.h"
 #include "tests/engine/backend/WindowTestSupport.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -123,6 +124,13 @@ TEST(BattleScreen, ABattleInProgressThenTheLoseAndTheWinPanels) {
     game->BattleView_Comp->CloseClick();
     EXPECT_EQ(game->DataComp->PlayerData().Coin, coins);
     ASSERT_TRUE(t.RunUntil([&] { return AtHome(game); }, 20));
+    // Leaving the battle showed an interstitial; in a window it waits for its close button.
+    t.RunUntil([] { return mobileads::HouseAdTestController::Status().showing; }, 5);
+    if (mobileads::HouseAdTestController::Status().showing) {
+        mobileads::HouseAdTestController::PressClose();
+        ASSERT_TRUE(
+            t.RunUntil([] { return !mobileads::HouseAdTestController::Status().showing; }, 5));
+    }
 
     // Won: every opponent falls to the player; the win panel shows and pays what it promised.
     gametest::PressPlay(game);
