@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/backend/sdl/FrameReport.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -24,6 +26,8 @@ struct SdlBackend::State {
     int frameCap = 60;
     Uint64 lastPresent = 0;
     sdl::PointMapping mapping;
+    std::optional<FrameReport> report;
+    Uint64 frameStart = 0;
 
     ~State() {
         if (context) SDL_GL_DeleteContext(context);
@@ -45,6 +49,7 @@ struct SdlBackend::State {
     }
 
     void Pump() {
+        if (report) frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
@@ -65,6 +70,7 @@ struct SdlBackend::State {
 
     void Present() {
         SDL_GL_SwapWindow(window);
+        if (report && frameStart) Report();
         if (frameCap <= 0) return;
         // Vsync usually paces the swap already; without it (virtual displays, vsync off)
         // the cap sleeps away the rest of the frame.
@@ -77,6 +83,17 @@ struct SdlBackend::State {
             now = SDL_GetPerformanceCounter();
         }
         lastPresent = now;
+    }
+
+    void Report() {
+        FrameSample sample;
+        sample.workMs = double(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                        double(SDL_GetPerformanceFrequency());
+        if (auto* r = RenderSystem::Find()) {
+            sample.drawCalls = r->stats().drawCalls;
+            sample.triangles = r->stats().triangles;
+        }
+        if (auto line = report->Add(sample)) Debug::Log(*line);
     }
 };
 
@@ -140,6 +157,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
     auto state = std::make_shared<State>();
     state->engine = &engine;
     state->frameCap = options.frameCap;
+    if (auto frames = FrameReport::FramesFromEnvironment()) state->report.emplace(*frames);
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
