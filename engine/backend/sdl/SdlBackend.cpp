@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "engine/audio/AudioSystem.h"
@@ -28,6 +29,8 @@ struct SdlBackend::State {
     sdl::PointMapping mapping;
     std::optional<FrameReport> report;
     Uint64 frameStart = 0;
+    Uint64 askedAt = 0; // when the window was asked for
+    bool firstShown = false;
 
     ~State() {
         if (context) SDL_GL_DeleteContext(context);
@@ -93,6 +96,17 @@ struct SdlBackend::State {
             sample.drawCalls = r->stats().drawCalls;
             sample.triangles = r->stats().triangles;
         }
+        if (!firstShown) {
+            firstShown = true;
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "First frame: shown %.1f ms after the window was asked for, %.1f ms of "
+                          "it the frame's own work",
+                          double(SDL_GetPerformanceCounter() - askedAt) * 1000.0 /
+                              double(SDL_GetPerformanceFrequency()),
+                          sample.workMs);
+            Debug::Log(line);
+        }
         if (auto line = report->Add(sample)) Debug::Log(*line);
     }
 };
@@ -125,6 +139,7 @@ glm::ivec2 FitToDisplay(int width, int height) {
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOptions& options,
                                                std::string* error) {
+    Uint64 askedAt = SDL_GetPerformanceCounter();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("no video device: ") + SDL_GetError();
         return nullptr;
@@ -158,6 +173,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
     state->engine = &engine;
     state->frameCap = options.frameCap;
     if (auto frames = FrameReport::FramesFromEnvironment()) state->report.emplace(*frames);
+    state->askedAt = askedAt;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
