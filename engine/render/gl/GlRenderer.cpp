@@ -23,8 +23,8 @@
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlMeshCache.h"
-#include "engine/render/gl/GlVertexLayout.h"
 #include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlVertexLayout.h"
 #include "engine/render/gl/GlView.h"
 #include "engine/render/gl/Shaders.h"
 #include "engine/render/gl/UiPass.h"
@@ -67,7 +67,7 @@ void GrowBounds(const Mesh& mesh, const glm::mat4& model, glm::vec3& lo, glm::ve
 
 struct RenderSystem::Impl {
     std::shared_ptr<void> context;
-    gl::Program lit, depth, particle;
+    gl::Program lit, prepass, depth, particle;
     gl::MeshCache meshes;
     gl::UiPass ui;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -78,6 +78,12 @@ struct RenderSystem::Impl {
     RenderStats stats;
     std::string rendererName;
     int frame = 0;
+    struct Item {
+        MeshRenderer* r;
+        glm::mat4 model;
+        float distance;
+    };
+    std::vector<Item> opaque_, transparent_; // kept between frames for their storage
 
     ~Impl() {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -89,6 +95,8 @@ struct RenderSystem::Impl {
 
     bool Init(std::string* error) {
         if (!lit.Compile("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment, error) ||
+            !prepass.Compile("prepass", gl::shaders::kPrepassVertex, gl::shaders::kDepthFragment,
+                             error) ||
             !depth.Compile("depth", gl::shaders::kDepthVertex, gl::shaders::kDepthFragment,
                            error) ||
             !particle.Compile("particle", gl::shaders::kParticleVertex,
@@ -240,6 +248,12 @@ struct RenderSystem::Impl {
         GLuint tex = m.mainTexture ? ui.TextureFor(m.mainTexture) : 0;
         glUniform1i(lit.U("uHasTexture"), tex ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
+        SetCulling(v, m, model);
+        glBindVertexArray(g->vao);
+        Draw(GL_TRIANGLES, g->indexCount, true);
+    }
+
+    static void SetCulling(const gl::View& v, const Material& m, const glm::mat4& model) {
         if (m.doubleSided) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -250,32 +264,51 @@ struct RenderSystem::Impl {
             glCullFace(GL_BACK);
             glFrontFace(det > 0 ? GL_CCW : GL_CW);
         }
-        glBindVertexArray(g->vao);
-        Draw(GL_TRIANGLES, g->indexCount, true);
+    }
+
+    // Lays down the depth of every opaque mesh before any is shaded. The software renderer
+    // spends most of a frame shading; with the nearest depth known, the lit pass shades
+    // each pixel about once instead of once per surface over it. The lit pass keeps its
+    // order and LEQUAL test, so where two surfaces meet at one depth the same one wins.
+    void DrawDepthPrepass(const gl::View& v, const std::vector<Item>& opaque) {
+        prepass.Use();
+        glUniformMatrix4fv(prepass.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        GLint uModel = prepass.U("uModel");
+        for (auto& item : opaque) {
+            const gl::GpuMesh* g = meshes.Get(item.r->sharedMesh());
+            if (!g) continue;
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+            SetCulling(v, item.r->drawMaterial(), item.model);
+            glBindVertexArray(g->vao);
+            Draw(GL_TRIANGLES, g->indexCount, true);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
     void DrawMeshes(const gl::View& v, Light* light, const ShadowSetup& shadow) {
-        struct Item {
-            MeshRenderer* r;
-            glm::mat4 model;
-            float distance;
-        };
-        std::vector<Item> transparent;
-        BeginLit(v, light, shadow);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        std::vector<Item>& opaque = opaque_;
+        std::vector<Item>& transparent = transparent_;
+        opaque.clear();
+        transparent.clear();
         for (MeshRenderer* r : RenderRegistry::meshRenderers()) {
             if (!r->isActiveAndEnabled() || !InMask(r, v.cullingMask) || !r->mesh()) continue;
             glm::mat4 model = ModelOf(r);
             if (r->drawMaterial().blend != BlendMode::Opaque) {
                 float d = glm::length(glm::vec3(model[3]) - v.position);
                 transparent.push_back({r, model, d});
-                continue;
+            } else {
+                opaque.push_back({r, model, 0});
             }
-            DrawMesh(v, r, model, shadow.enabled);
         }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        if (opaque.size() > 1) DrawDepthPrepass(v, opaque);
+        BeginLit(v, light, shadow);
+        for (auto& item : opaque)
+            DrawMesh(v, item.r, item.model, shadow.enabled);
         if (transparent.empty()) return;
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const Item& a, const Item& b) { return a.distance > b.distance; });

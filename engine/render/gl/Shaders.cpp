@@ -89,6 +89,18 @@ void main() {
 }
 )";
 
+// Depth only, placed exactly as kLitVertex places it (same inputs, same expressions), so the
+// lit pass that follows finds equal depths where it draws the nearest surface.
+const char* const kPrepassVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uMvp;
