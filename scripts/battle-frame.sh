@@ -4,8 +4,10 @@
 # and the frame work (start of frame to swap, the frame cap's sleep left out) and draw calls
 # of each stretch of frames are printed beside the 16.7 ms budget.
 #
-#   scripts/battle-frame.sh [--seed S] [--frames N] [--cores LIST] [--screenshot FILE]
+#   scripts/battle-frame.sh [--seed S] [--frames N] [--skip N] [--cores LIST] [--screenshot FILE]
 #
+# The summary line counts the stretches after the first SKIP frames (default 300: the bot is
+# in the battle by then; the frames before draw the home view and load the arena).
 # The window shows the last frame in FILE (default build/test-artifacts/battle-frame.png):
 # with the same seed and frame count the picture is the same from run to run.
 set -euo pipefail
@@ -14,14 +16,17 @@ build="${TUOLUO_BUILD_DIR:-$root/build}"
 seed=7
 frames=1500
 cores=0,1
+skip=300
 shot="$build/test-artifacts/battle-frame.png"
 while [[ $# -gt 0 ]]; do
     case "$1" in
     --seed) seed=$2; shift 2 ;;
     --frames) frames=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
+    --skip) skip=$2; shift 2 ;;
     --screenshot) shot=$2; shift 2 ;;
-    *) echo "usage: $0 [--seed S] [--frames N] [--cores LIST] [--screenshot FILE]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--seed S] [--frames N] [--skip N] [--cores LIST] [--screenshot FILE]" >&2
+        exit 2 ;;
     esac
 done
 game="$build/bin/tuoluo"
@@ -43,8 +48,7 @@ TUOLUO_FRAME_REPORT=$stretch LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
 grep -q "renderer" "$log" || { echo "the window did not open:" >&2; tail -5 "$log" >&2; exit 1; }
 grep -o "Window .*" "$log" | head -1
 echo "cores $cores, seed $seed, $frames frames, $stretch frames a line; budget 16.7 ms"
-# The battle's stretches are the ones that draw the most; the home and result views draw less.
-grep -o "Frame report: .*" "$log" | awk -v budget=16.7 '
+grep -o "Frame report: .*" "$log" | awk -v budget=16.7 -v skip="$skip" -v stretch="$stretch" '
     {
         for (i = 1; i <= NF; ++i) {
             if ($i == "mean" && $(i - 1) == "work") mean = $(i + 1)
@@ -54,16 +58,15 @@ grep -o "Frame report: .*" "$log" | awk -v budget=16.7 '
         }
         n++; means[n] = mean; worsts[n] = worst; draws[n] = calls
         printf "frames %5d-%5d  work mean %6.2f ms  worst %6.2f ms  draw calls %6.1f (max %s)\n",
-            (n - 1) * '"$stretch"' + 1, n * '"$stretch"', mean, worst, calls, maxc
-        if (calls + 0 > top) top = calls + 0
+            (n - 1) * stretch + 1, n * stretch, mean, worst, calls, maxc
     }
     END {
         if (n == 0) { print "no frame report in the log"; exit 1 }
-        # Battle: stretches drawing at least 80 % of the busiest one.
         sum = 0; k = 0; w = 0; dc = 0
-        for (i = 1; i <= n; ++i) if (draws[i] >= 0.8 * top) {
+        for (i = 1; i <= n; ++i) if ((i - 1) * stretch >= skip) {
             sum += means[i]; k++; dc += draws[i]; if (worsts[i] > w) w = worsts[i]
         }
+        if (k == 0) { print "no stretch after the first " skip " frames"; exit 1 }
         printf "battle: %d stretches, work mean %.2f ms, worst %.2f ms, draw calls %.1f (budget %s ms: %s)\n",
             k, sum / k, w, dc / k, budget, (sum / k <= budget ? "fits" : "over")
     }'
