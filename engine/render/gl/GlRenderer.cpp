@@ -266,16 +266,31 @@ struct RenderSystem::Impl {
         }
     }
 
-    // Lays down the depth of every opaque mesh before any is shaded. The software renderer
-    // spends most of a frame shading; with the nearest depth known, the lit pass shades
-    // each pixel about once instead of once per surface over it. The lit pass keeps its
-    // order and LEQUAL test, so where two surfaces meet at one depth the same one wins.
+    // Lays down the depth of the opaque meshes that cover much of the view before any is
+    // shaded. The software renderer spends most of a frame shading; with the nearest depth
+    // of the big surfaces known, the lit pass shades each of their pixels about once instead
+    // of once per layer. Small meshes would add draw calls for little shading saved. The lit
+    // pass keeps its order and LEQUAL test: a pixel still ends with the last surface drawn at
+    // its nearest depth, whichever meshes the depth pass held, so the picture is the same.
+    // Whether ITEM's bounds seem wider than about a tenth of the view (a rough angular size,
+    // or any mesh around the camera).
+    static bool CoversMuchOfView(const gl::View& v, const Item& item) {
+        const Mesh* mesh = item.r->mesh();
+        if (!mesh) return false;
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        GrowBounds(*mesh, item.model, lo, hi);
+        float radius = glm::length(hi - lo) * 0.5f;
+        float distance = glm::length((lo + hi) * 0.5f - v.position);
+        return distance <= radius || radius > distance * 0.1f;
+    }
+
     void DrawDepthPrepass(const gl::View& v, const std::vector<Item>& opaque) {
         prepass.Use();
         glUniformMatrix4fv(prepass.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         GLint uModel = prepass.U("uModel");
         for (auto& item : opaque) {
+            if (!CoversMuchOfView(v, item)) continue;
             const gl::GpuMesh* g = meshes.Get(item.r->sharedMesh());
             if (!g) continue;
             glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
