@@ -80,7 +80,8 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
-    float lit = ndl * Visibility(ndl);
+    // Faces turned from the light are unlit whatever the shadow map says: skip its 9 taps.
+    float lit = ndl > 0.0 ? ndl * Visibility(ndl) : 0.0;
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
     float spec = uGloss * pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * step(0.0001, lit);
