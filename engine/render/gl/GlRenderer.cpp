@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -195,13 +196,34 @@ struct RenderSystem::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         depth.Use();
-        for (auto& [r, model] : casters) {
-            const gl::GpuMesh* g = meshes.Get(r->sharedMesh());
-            if (!g) continue;
-            glm::mat4 mvp = s.viewProj * model;
-            glUniformMatrix4fv(depth.U("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        // Casters of one mesh go in one instanced draw; depth alone does not depend on the
+        // order of drawing.
+        struct Caster {
+            const gl::GpuMesh* mesh;
+            glm::mat4 mvp;
+        };
+        std::vector<Caster> byMesh;
+        byMesh.reserve(casters.size());
+        for (auto& [r, model] : casters)
+            if (const gl::GpuMesh* g = meshes.Get(r->sharedMesh()))
+                byMesh.push_back({g, s.viewProj * model});
+        std::stable_sort(byMesh.begin(), byMesh.end(), [](const Caster& a, const Caster& b) {
+            return std::less<const gl::GpuMesh*>()(a.mesh, b.mesh);
+        });
+        glBindBuffer(GL_ARRAY_BUFFER, meshes.instanceBuffer());
+        std::vector<glm::mat4> mvps;
+        for (size_t i = 0; i < byMesh.size();) {
+            const gl::GpuMesh* g = byMesh[i].mesh;
+            mvps.clear();
+            for (; i < byMesh.size() && byMesh[i].mesh == g; ++i)
+                mvps.push_back(byMesh[i].mvp);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mvps.size() * sizeof(glm::mat4)), mvps.data(),
+                         GL_STREAM_DRAW);
             glBindVertexArray(g->vao);
-            Draw(GL_TRIANGLES, g->indexCount, true);
+            glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(mvps.size()));
+            stats.drawCalls++;
+            stats.triangles += g->indexCount / 3 * int(mvps.size());
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

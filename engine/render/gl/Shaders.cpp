@@ -102,10 +102,11 @@ void main() {
 }
 )";
 
+// Instanced: each caster's model-view-projection matrix comes per instance.
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uMvp;
-void main() { gl_Position = uMvp * vec4(aPosition, 1.0); }
+layout(location = 4) in mat4 aMvp;
+void main() { gl_Position = aMvp * vec4(aPosition, 1.0); }
 )";
 
 const char* const kDepthFragment = R"(
