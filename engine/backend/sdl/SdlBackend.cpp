@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/FramePacing.h"
+#include "engine/backend/sdl/FrameReport.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -25,6 +28,10 @@ struct SdlBackend::State {
     int frameCap = 60;
     Uint64 lastPresent = 0;
     sdl::PointMapping mapping;
+    std::optional<FrameReport> report;
+    Uint64 frameStart = 0;
+    Uint64 askedAt = 0; // when the window was asked for
+    bool firstShown = false;
 
     ~State() {
         if (context) SDL_GL_DeleteContext(context);
@@ -46,6 +53,7 @@ struct SdlBackend::State {
     }
 
     void Pump() {
+        if (report) frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
@@ -66,6 +74,7 @@ struct SdlBackend::State {
 
     void Present() {
         SDL_GL_SwapWindow(window);
+        if (report && frameStart) Report();
         if (frameCap <= 0) return;
         // Vsync usually paces the swap already; without it (virtual displays, vsync off)
         // the cap sleeps away the rest of the frame.
@@ -78,6 +87,28 @@ struct SdlBackend::State {
             now = SDL_GetPerformanceCounter();
         }
         lastPresent = now;
+    }
+
+    void Report() {
+        FrameSample sample;
+        sample.workMs = double(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                        double(SDL_GetPerformanceFrequency());
+        if (auto* r = RenderSystem::Find()) {
+            sample.drawCalls = r->stats().drawCalls;
+            sample.triangles = r->stats().triangles;
+        }
+        if (!firstShown) {
+            firstShown = true;
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "First frame: shown %.1f ms after the window was asked for, %.1f ms of "
+                          "it the frame's own work",
+                          double(SDL_GetPerformanceCounter() - askedAt) * 1000.0 /
+                              double(SDL_GetPerformanceFrequency()),
+                          sample.workMs);
+            Debug::Log(line);
+        }
+        if (auto line = report->Add(sample)) Debug::Log(*line);
     }
 };
 
@@ -109,6 +140,7 @@ glm::ivec2 FitToDisplay(int width, int height) {
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOptions& options,
                                                std::string* error) {
+    Uint64 askedAt = SDL_GetPerformanceCounter();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("no video device: ") + SDL_GetError();
         return nullptr;
@@ -143,6 +175,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const BackendOpti
     // A manual clock (tests, --fixed-dt) makes frames as fast as it can: no cap, no vsync.
     state->frameCap = FrameCapFor(engine, options);
     const bool vsync = VsyncFor(engine, options);
+    if (auto frames = FrameReport::FramesFromEnvironment()) state->report.emplace(*frames);
+    state->askedAt = askedAt;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

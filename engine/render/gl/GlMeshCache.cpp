@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/assets/Mesh.h"
 
 namespace engine::gl {
@@ -15,8 +17,8 @@ void Free(GpuMesh& m) {
     m = GpuMesh{};
 }
 
-// Interleaved position, normal, uv, colour: 12 floats a vertex.
-void Upload(GpuMesh& g, const Mesh& m) {
+// Interleaved position, normal, uv, colour: 12 floats a vertex; a matrix per instance.
+void Upload(GpuMesh& g, const Mesh& m, GLuint instances) {
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.vbo);
@@ -52,6 +54,14 @@ void Upload(GpuMesh& g, const Mesh& m) {
                               reinterpret_cast<const void*>(offset * sizeof(float)));
         offset += size_t(sizes[a]);
     }
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (GLuint column = 0; column < 4; ++column) {
+        GLuint a = kInstanceMatrixAttribute + column;
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<const void*>(column * sizeof(glm::vec4)));
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     g.indexCount = GLsizei(indices.size());
     g.version = m.version;
@@ -62,6 +72,18 @@ void Upload(GpuMesh& g, const Mesh& m) {
 MeshCache::~MeshCache() {
     for (auto& [key, m] : meshes_)
         Free(m);
+    if (instances_) glDeleteBuffers(1, &instances_);
+}
+
+GLuint MeshCache::instanceBuffer() {
+    if (!instances_) {
+        glGenBuffers(1, &instances_);
+        // Storage for one matrix, so that a draw before the first fill reads defined data.
+        const glm::mat4 identity(1);
+        glBindBuffer(GL_ARRAY_BUFFER, instances_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof identity, &identity, GL_STREAM_DRAW);
+    }
+    return instances_;
 }
 
 const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
@@ -69,7 +91,7 @@ const GpuMesh* MeshCache::Get(const std::shared_ptr<const Mesh>& mesh) {
     auto& g = meshes_[mesh.get()];
     bool stale = g.source.expired() || g.source.lock() != mesh;
     if (stale || g.version != mesh->version || !g.vao) {
-        Upload(g, *mesh);
+        Upload(g, *mesh, instanceBuffer());
         g.source = mesh;
     }
     return g.indexCount > 0 ? &g : nullptr;

@@ -19,9 +19,14 @@ struct GpuMesh {
     std::weak_ptr<const Mesh> source;
 };
 
+// Attributes 4 to 7 of every mesh's vertex array read a mat4 per instance from the cache's
+// instance buffer (filled by the caller before an instanced draw).
+constexpr GLuint kInstanceMatrixAttribute = 4;
+
 class MeshCache {
 public:
     ~MeshCache();
+    GLuint instanceBuffer();
     // The GPU copy of MESH (uploading it when new or edited); nullptr for an empty mesh.
     const GpuMesh* Get(const std::shared_ptr<const Mesh>& mesh);
     // Frees copies whose meshes no longer exist.
@@ -29,6 +34,7 @@ public:
 
 private:
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    GLuint instances_ = 0;
 };
 
 } // namespace engine::gl

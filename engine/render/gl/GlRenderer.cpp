@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -23,8 +24,8 @@
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlMeshCache.h"
-#include "engine/render/gl/GlVertexLayout.h"
 #include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlVertexLayout.h"
 #include "engine/render/gl/GlView.h"
 #include "engine/render/gl/Shaders.h"
 #include "engine/render/gl/UiPass.h"
@@ -67,7 +68,7 @@ void GrowBounds(const Mesh& mesh, const glm::mat4& model, glm::vec3& lo, glm::ve
 
 struct RenderSystem::Impl {
     std::shared_ptr<void> context;
-    gl::Program lit, depth, particle;
+    gl::Program lit, prepass, depth, particle;
     gl::MeshCache meshes;
     gl::UiPass ui;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -78,6 +79,12 @@ struct RenderSystem::Impl {
     RenderStats stats;
     std::string rendererName;
     int frame = 0;
+    struct Item {
+        MeshRenderer* r;
+        glm::mat4 model;
+        float distance;
+    };
+    std::vector<Item> opaque_, transparent_; // kept between frames for their storage
 
     ~Impl() {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -89,6 +96,8 @@ struct RenderSystem::Impl {
 
     bool Init(std::string* error) {
         if (!lit.Compile("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment, error) ||
+            !prepass.Compile("prepass", gl::shaders::kPrepassVertex, gl::shaders::kDepthFragment,
+                             error) ||
             !depth.Compile("depth", gl::shaders::kDepthVertex, gl::shaders::kDepthFragment,
                            error) ||
             !particle.Compile("particle", gl::shaders::kParticleVertex,
@@ -187,13 +196,34 @@ struct RenderSystem::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         depth.Use();
-        for (auto& [r, model] : casters) {
-            const gl::GpuMesh* g = meshes.Get(r->sharedMesh());
-            if (!g) continue;
-            glm::mat4 mvp = s.viewProj * model;
-            glUniformMatrix4fv(depth.U("uMvp"), 1, GL_FALSE, glm::value_ptr(mvp));
+        // Casters of one mesh go in one instanced draw; depth alone does not depend on the
+        // order of drawing.
+        struct Caster {
+            const gl::GpuMesh* mesh;
+            glm::mat4 mvp;
+        };
+        std::vector<Caster> byMesh;
+        byMesh.reserve(casters.size());
+        for (auto& [r, model] : casters)
+            if (const gl::GpuMesh* g = meshes.Get(r->sharedMesh()))
+                byMesh.push_back({g, s.viewProj * model});
+        std::stable_sort(byMesh.begin(), byMesh.end(), [](const Caster& a, const Caster& b) {
+            return std::less<const gl::GpuMesh*>()(a.mesh, b.mesh);
+        });
+        glBindBuffer(GL_ARRAY_BUFFER, meshes.instanceBuffer());
+        std::vector<glm::mat4> mvps;
+        for (size_t i = 0; i < byMesh.size();) {
+            const gl::GpuMesh* g = byMesh[i].mesh;
+            mvps.clear();
+            for (; i < byMesh.size() && byMesh[i].mesh == g; ++i)
+                mvps.push_back(byMesh[i].mvp);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mvps.size() * sizeof(glm::mat4)), mvps.data(),
+                         GL_STREAM_DRAW);
             glBindVertexArray(g->vao);
-            Draw(GL_TRIANGLES, g->indexCount, true);
+            glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(mvps.size()));
+            stats.drawCalls++;
+            stats.triangles += g->indexCount / 3 * int(mvps.size());
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -240,6 +270,12 @@ struct RenderSystem::Impl {
         GLuint tex = m.mainTexture ? ui.TextureFor(m.mainTexture) : 0;
         glUniform1i(lit.U("uHasTexture"), tex ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
+        SetCulling(v, m, model);
+        glBindVertexArray(g->vao);
+        Draw(GL_TRIANGLES, g->indexCount, true);
+    }
+
+    static void SetCulling(const gl::View& v, const Material& m, const glm::mat4& model) {
         if (m.doubleSided) {
             glDisable(GL_CULL_FACE);
         } else {
@@ -250,32 +286,66 @@ struct RenderSystem::Impl {
             glCullFace(GL_BACK);
             glFrontFace(det > 0 ? GL_CCW : GL_CW);
         }
-        glBindVertexArray(g->vao);
-        Draw(GL_TRIANGLES, g->indexCount, true);
+    }
+
+    // Lays down the depth of the opaque meshes that cover much of the view before any is
+    // shaded. The software renderer spends most of a frame shading; with the nearest depth
+    // of the big surfaces known, the lit pass shades each of their pixels about once instead
+    // of once per layer. Small meshes would add draw calls for little shading saved. The lit
+    // pass keeps its order and LEQUAL test: a pixel still ends with the last surface drawn at
+    // its nearest depth, whichever meshes the depth pass held, so the picture is the same.
+    // Whether ITEM's bounds seem wider than about a tenth of the view (a rough angular size,
+    // or any mesh around the camera).
+    static bool CoversMuchOfView(const gl::View& v, const Item& item) {
+        const Mesh* mesh = item.r->mesh();
+        if (!mesh) return false;
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        GrowBounds(*mesh, item.model, lo, hi);
+        float radius = glm::length(hi - lo) * 0.5f;
+        float distance = glm::length((lo + hi) * 0.5f - v.position);
+        return distance <= radius || radius > distance * 0.1f;
+    }
+
+    void DrawDepthPrepass(const gl::View& v, const std::vector<Item>& opaque) {
+        prepass.Use();
+        glUniformMatrix4fv(prepass.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        GLint uModel = prepass.U("uModel");
+        for (auto& item : opaque) {
+            if (!CoversMuchOfView(v, item)) continue;
+            const gl::GpuMesh* g = meshes.Get(item.r->sharedMesh());
+            if (!g) continue;
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
+            SetCulling(v, item.r->drawMaterial(), item.model);
+            glBindVertexArray(g->vao);
+            Draw(GL_TRIANGLES, g->indexCount, true);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
     void DrawMeshes(const gl::View& v, Light* light, const ShadowSetup& shadow) {
-        struct Item {
-            MeshRenderer* r;
-            glm::mat4 model;
-            float distance;
-        };
-        std::vector<Item> transparent;
-        BeginLit(v, light, shadow);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        std::vector<Item>& opaque = opaque_;
+        std::vector<Item>& transparent = transparent_;
+        opaque.clear();
+        transparent.clear();
         for (MeshRenderer* r : RenderRegistry::meshRenderers()) {
             if (!r->isActiveAndEnabled() || !InMask(r, v.cullingMask) || !r->mesh()) continue;
             glm::mat4 model = ModelOf(r);
             if (r->drawMaterial().blend != BlendMode::Opaque) {
                 float d = glm::length(glm::vec3(model[3]) - v.position);
                 transparent.push_back({r, model, d});
-                continue;
+            } else {
+                opaque.push_back({r, model, 0});
             }
-            DrawMesh(v, r, model, shadow.enabled);
         }
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        if (opaque.size() > 1) DrawDepthPrepass(v, opaque);
+        BeginLit(v, light, shadow);
+        for (auto& item : opaque)
+            DrawMesh(v, item.r, item.model, shadow.enabled);
         if (transparent.empty()) return;
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const Item& a, const Item& b) { return a.distance > b.distance; });

@@ -80,7 +80,8 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
-    float lit = ndl * Visibility(ndl);
+    // Faces turned from the light are unlit whatever the shadow map says: skip its 9 taps.
+    float lit = ndl > 0.0 ? ndl * Visibility(ndl) : 0.0;
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
     float spec = uGloss * pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * step(0.0001, lit);
@@ -89,10 +90,23 @@ void main() {
 }
 )";
 
+// Depth only, placed exactly as kLitVertex places it (same inputs, same expressions), so the
+// lit pass that follows finds equal depths where it draws the nearest surface.
+const char* const kPrepassVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Instanced: each caster's model-view-projection matrix comes per instance.
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uMvp;
-void main() { gl_Position = uMvp * vec4(aPosition, 1.0); }
+layout(location = 4) in mat4 aMvp;
+void main() { gl_Position = aMvp * vec4(aPosition, 1.0); }
 )";
 
 const char* const kDepthFragment = R"(

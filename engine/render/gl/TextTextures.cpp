@@ -40,11 +40,44 @@ void Upload(GLuint id, int x, int y, int w, int h, const void* pixels) {
 
 } // namespace
 
+void TextTextures::ClearPage(GLuint id) {
+    // The driver fills the page itself: uploading a page of zeros would first build 16 MiB on
+    // the CPU. The caller's framebuffer, scissor and clear state come back as they were.
+    GLint drawFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLfloat clearColor[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    if (!clearFbo_) glGenFramebuffers(1, &clearFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, clearFbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+    bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    if (!complete) {
+        // A driver that cannot draw into the page still gets a transparent one.
+        std::vector<uint8_t> clear(size_t(kPageSize) * kPageSize * 4, 0);
+        Upload(id, 0, 0, kPageSize, kPageSize, clear.data());
+    }
+}
+
 TextTextures::~TextTextures() {
     for (auto& [key, t] : cache_)
         if (t.own && t.id) glDeleteTextures(1, &t.id);
     for (auto& p : pages_)
         glDeleteTextures(1, &p.id);
+    if (clearFbo_) glDeleteFramebuffers(1, &clearFbo_);
 }
 
 std::string TextTextures::KeyOf(const TextRequest& r) {
@@ -68,8 +101,7 @@ void TextTextures::NewPage() {
     Page p;
     p.id = NewTexture(kPageSize, kPageSize);
     // Pages start transparent; GL leaves new storage undefined.
-    std::vector<uint8_t> clear(size_t(kPageSize) * kPageSize * 4, 0);
-    Upload(p.id, 0, 0, kPageSize, kPageSize, clear.data());
+    ClearPage(p.id);
     pages_.push_back(std::move(p));
     if (pages_.size() == 1) {
         int x, y;
@@ -131,11 +163,10 @@ void TextTextures::Reset() {
             ++it;
     }
     // The pages stay (quads of this frame may still point at them); their space is free.
-    std::vector<uint8_t> clear(size_t(kPageSize) * kPageSize * 4, 0);
     for (auto& p : pages_) {
         p.shelves.clear();
         p.nextY = 0;
-        Upload(p.id, 0, 0, kPageSize, kPageSize, clear.data());
+        ClearPage(p.id);
     }
     int x, y;
     AllocateOn(pages_[0], 4, 4, &x, &y);

@@ -53,9 +53,11 @@ private:
     bool Allocate(int w, int h, int* page, int* x, int* y);
     bool AllocateOn(Page& p, int w, int h, int* x, int* y);
     void NewPage();
+    void ClearPage(GLuint id);
     void Reset();
     std::unordered_map<std::string, TextTexture> cache_;
     std::vector<Page> pages_;
+    GLuint clearFbo_ = 0;
 };
 
 } // namespace engine::gl

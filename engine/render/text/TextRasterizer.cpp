@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -80,6 +81,8 @@ const char* ScriptOf(char32_t c) {
 
 struct FontFile {
     std::string path; // or a label for font data from a bundle
+    // Read on first use: most text needs only the first font of a chain, and the CJK
+    // fallback alone is megabytes.
     std::shared_ptr<const std::vector<uint8_t>> data;
 };
 
@@ -145,9 +148,11 @@ struct TextRasterizer::Impl {
     int AddFile(const std::string& path) {
         for (size_t i = 0; i < files.size(); ++i)
             if (files[i].path == path) return int(i);
-        auto bytes = ReadFile(path);
-        if (bytes.empty()) return -1;
-        files.push_back({path, std::make_shared<std::vector<uint8_t>>(std::move(bytes))});
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec) ||
+            std::filesystem::file_size(path, ec) == 0 || ec)
+            return -1;
+        files.push_back({path, nullptr});
         return int(files.size() - 1);
     }
 
@@ -218,11 +223,16 @@ struct TextRasterizer::Impl {
         auto key = std::make_tuple(file, size, style);
         auto it = open.find(key);
         if (it != open.end()) return it->second;
-        const auto& data = *files[size_t(file)].data;
-        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), int(data.size()));
+        FontFile& source = files[size_t(file)];
+        if (!source.data)
+            source.data = std::make_shared<std::vector<uint8_t>>(ReadFile(source.path));
+        const auto& data = *source.data;
+        SDL_RWops* rw = data.empty() ? nullptr : SDL_RWFromConstMem(data.data(), int(data.size()));
         TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-        if (!font) {
-            Debug::LogError("Cannot open font " + files[size_t(file)].path + ": " + TTF_GetError());
+        if (data.empty()) {
+            Debug::LogError("Cannot read font " + source.path);
+        } else if (!font) {
+            Debug::LogError("Cannot open font " + source.path + ": " + TTF_GetError());
         } else {
             TTF_SetFontStyle(font, style);
             TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
@@ -595,6 +605,14 @@ float TextRasterizer::Ascent(int size) {
     if (!impl_->Init() || size <= 0) return 0;
     TTF_Font* f = impl_->Open(impl_->chains[0][0].file, size, TTF_STYLE_NORMAL);
     return f ? float(TTF_FontAscent(f)) : float(size);
+}
+
+std::vector<std::string> TextRasterizer::fontFilesRead() {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<std::string> out;
+    for (auto& f : impl_->files)
+        if (f.data && f.path != "font data") out.push_back(f.path);
+    return out;
 }
 
 std::vector<std::string> TextRasterizer::fontFiles() {

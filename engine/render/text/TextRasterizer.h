@@ -73,6 +73,8 @@ public:
     TextMetrics Measure(const TextRequest& request);
     // Font files of the regular fallback chain, in the order tried.
     std::vector<std::string> fontFiles();
+    // Font files of the chains read so far (a file is read when a font from it first opens).
+    std::vector<std::string> fontFilesRead();
 
     // Per-character metrics for layout code that measures glyph by glyph (pixels).
     float Advance(char32_t c, int size, bool bold, bool italic);

@@ -159,3 +159,42 @@ TEST(RenderScene, CullingMaskViewportAndDepthOrder) {
     EXPECT_EQ(RenderSystem::Find()->stats().cameras, 2);
     SavePng(img, windowtest::ArtifactPath("two_cameras.png"));
 }
+
+// Opaque meshes have their depth laid down before they are shaded; where two surfaces lie at
+// one depth the one drawn last must still show everywhere, with no pixel lost to the depth
+// test (the clear colour) or to the first surface.
+TEST(RenderScene, CoplanarOpaqueSurfacesShowTheLastDrawnOnEveryPixel) {
+    TestEngine t;
+    OPEN_WINDOW_OR_SKIP(backend, 200, 200);
+    // Turned and scaled so that the quads' depth varies across the window.
+    glm::vec3 angles(20, 35, 10), size(40, 40, 1);
+    auto* first =
+        testscene::AddShape("First", PrimitiveType::Quad, Color::red(), {0, 0, 0}, angles, size);
+    auto* second =
+        testscene::AddShape("Second", PrimitiveType::Quad, Color::green(), {0, 0, 0}, angles, size);
+    auto* nearer = testscene::AddShape("Nearer", PrimitiveType::Box, Color::blue(),
+                                       {0.3f, 0.2f, -1.5f}, {0, 0, 0}, glm::vec3(0.5f));
+    for (auto* r : {first, second, nearer}) {
+        r->material().unlit = true;
+        r->material().doubleSided = true;
+    }
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->SetPosition({0, 0, -5});
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color::black();
+    t.Tick();
+    RgbaImage img = RenderSystem::Find()->ReadPixels();
+    SavePng(img, windowtest::ArtifactPath("coplanar_surfaces.png"));
+    int green = 0, red = 0, blue = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Color c = img.ColorAt(x, y);
+            green += c.g > 0.9f && c.r < 0.1f;
+            red += c.r > 0.5f;
+            blue += c.b > 0.9f;
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(blue, 0);
+    // The quads cover the window apart from the box in front.
+    EXPECT_EQ(green + blue, img.width * img.height);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -202,7 +203,7 @@ TEST(TextRasterizer, SpansDrawAsGivenWithoutReadingTags) {
     TextMetrics m = TextRasterizer::Shared().Measure(r);
     TextRequest asText = Req("<b>big");
     asText.richText = false;
-    EXPECT_GT(m.size.x, Width("x") * 3); // the tag shows
+    EXPECT_GT(m.size.x, Width("x") * 3);                                  // the tag shows
     EXPECT_GT(m.size.y, TextRasterizer::Shared().Measure(asText).size.y); // the 60 px span
     RgbaImage img = Render(r);
     int red = 0, green = 0;
@@ -214,4 +215,28 @@ TEST(TextRasterizer, SpansDrawAsGivenWithoutReadingTags) {
         }
     EXPECT_GT(red, 30);
     EXPECT_GT(green, 100);
+}
+
+TEST(TextRasterizer, ReadsAFallbackFontOnlyWhenTextNeedsIt) {
+    TextRasterizer fresh;
+    auto chain = fresh.fontFiles();
+    ASSERT_FALSE(chain.empty());
+    EXPECT_TRUE(fresh.fontFilesRead().empty()) << "no text drawn yet";
+    auto isCjkFallback = [](const std::string& path) {
+        return path.find("DroidSansFallback") != std::string::npos;
+    };
+    bool chainHasCjk = std::any_of(chain.begin(), chain.end(), isCjkFallback);
+
+    RgbaImage img;
+    ASSERT_TRUE(fresh.Render(Req("Play"), &img));
+    auto read = fresh.fontFilesRead();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0], chain[0]);
+
+    if (!chainHasCjk) GTEST_SKIP() << "no CJK fallback font installed";
+    TextMetrics m;
+    ASSERT_TRUE(fresh.Render(Req("开始"), &img, &m));
+    EXPECT_EQ(m.missingGlyphs, 0);
+    read = fresh.fontFilesRead();
+    EXPECT_TRUE(std::any_of(read.begin(), read.end(), isCjkFallback));
 }
