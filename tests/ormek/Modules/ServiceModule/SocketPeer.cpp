@@ -16,7 +16,11 @@ extern char** environ;
 
 namespace ormek::testing {
 
-SocketPeer::SocketPeer(const std::string& mode, const std::string& steps) {
+SocketPeer::SocketPeer(const std::string& mode, const std::string& steps)
+    : SocketPeer("tests/ormek/Modules/ServiceModule/peers/socket_peer.py", {mode}, steps) {}
+
+SocketPeer::SocketPeer(const std::string& script, const std::vector<std::string>& args,
+                       const std::string& steps) {
     ::signal(SIGPIPE, SIG_IGN); // a peer that died early must fail the test, not end it
     // Steps go through stdin: they can be longer than one command-line argument may be.
     int pipeFds[2], inFds[2];
@@ -28,10 +32,11 @@ SocketPeer::SocketPeer(const std::string& mode, const std::string& steps) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_adddup2(&actions, inFds[0], STDIN_FILENO);
     posix_spawn_file_actions_addclose(&actions, inFds[1]);
-    std::string script =
-        std::string(TUOLUO_SOURCE_DIR) + "/tests/ormek/Modules/ServiceModule/peers/socket_peer.py";
-    std::vector<char*> argv{const_cast<char*>("python3"), script.data(),
-                            const_cast<char*>(mode.c_str()), nullptr};
+    std::string path = std::string(TUOLUO_SOURCE_DIR) + "/" + script;
+    std::vector<char*> argv{const_cast<char*>("python3"), path.data()};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);

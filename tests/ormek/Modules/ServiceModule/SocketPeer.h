@@ -1,10 +1,12 @@
 #pragma once
-// Runs peers/socket_peer.py as a child process and reads what it prints. Every read is bounded,
-// and the destructor ends a peer that is still running.
+// Runs a peer script (peers/socket_peer.py by default) as a child process, hands it its steps
+// on stdin, and reads what it prints. Every read is bounded, and the destructor ends a peer
+// that is still running.
 #include <chrono>
 #include <initializer_list>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace ormek::testing {
 
@@ -12,6 +14,10 @@ class SocketPeer {
 public:
     // MODE "tcp" or "udp"; STEPS the JSON array of the peer's steps.
     SocketPeer(const std::string& mode, const std::string& steps);
+    // Another peer script (SCRIPT below the source tree, with ARGS) that prints "PORT <n>"
+    // first, like socket_peer.py.
+    SocketPeer(const std::string& script, const std::vector<std::string>& args,
+               const std::string& steps);
     ~SocketPeer();
     SocketPeer(const SocketPeer&) = delete;
     SocketPeer& operator=(const SocketPeer&) = delete;
@@ -46,9 +52,13 @@ inline std::string Steps(std::initializer_list<std::string> steps) {
     return json + "]";
 }
 // Send these bytes (hex).
-inline std::string Send(const std::string& hex) { return "[\"send\",\"" + hex + "\"]"; }
+inline std::string Send(const std::string& hex) {
+    return "[\"send\",\"" + hex + "\"]";
+}
 // Wait until N bytes have arrived.
-inline std::string Wait(size_t bytes) { return "[\"wait\"," + std::to_string(bytes) + "]"; }
+inline std::string Wait(size_t bytes) {
+    return "[\"wait\"," + std::to_string(bytes) + "]";
+}
 inline const std::string kEof = "[\"eof\"]";       // shut the sending side
 inline const std::string kClose = "[\"close\"]";   // close the connection
 inline const std::string kAccept = "[\"accept\"]"; // take the next connection
