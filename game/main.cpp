@@ -19,8 +19,8 @@
 #include "ormek/Modules/SkillModule/SkillModule.h"
 #include "ormek/Modules/SoundModule/SoundModule.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
-#include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
 #include "ormek/Modules/UmengModule/UmengModule.h"
+#include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 #include "ormek/Modules/WebServiceModule/WebServiceModule.h"
 
@@ -52,7 +52,6 @@ void StartActorsSample() {
 //   ViewManagerModule   [glm::vec2(1080, 1920)], the UI reference resolution
 //   ResourceModule      [a new ResLoadViewComp], with StartServices as its BackCall, so that
 //                       phase 2 runs at the end of the frame in which the resources are ready.
-// Each is one StartModule line below, added when the module exists.
 void main::StartApp() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::FirebaseModule>();
@@ -68,7 +67,7 @@ void main::StartApp() {
 
 // Phase 2: services before the game module, so that the game's components find them loaded,
 // and the timer module first in the frame dispatch. The game module, TuoluoModule, comes last,
-// in StartGame once it exists: after the version check when a resource server is set.
+// in StartGame: after the version check when a resource server is set.
 void main::StartServices() {
     auto* root = ormek::Manager_ManagerModel::Instance();
     root->StartModule<ormek::TimerModule>();

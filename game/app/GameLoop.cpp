@@ -17,11 +17,11 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
-#include "game/main.h"
-#include "sdk/googlesignin/GoogleAccountDialog.h"
 #include "game/TuoluoRandom.h"
 #include "game/bot/BattleBot.h"
+#include "game/main.h"
 #include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
+#include "sdk/googlesignin/GoogleAccountDialog.h"
 
 namespace {
 
