@@ -13,13 +13,13 @@ void EnsureCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The calling thread's handle, kept for its connection cache; leaked at thread exit like the
-// SDK's threads themselves.
+// The calling thread's handle, kept for its connection cache and cleaned up when the thread
+// ends (stream threads come and go with their listeners).
 CURL* ThreadHandle() {
     EnsureCurl();
-    thread_local CURL* handle = curl_easy_init();
-    curl_easy_reset(handle);
-    return handle;
+    thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
+    curl_easy_reset(handle.get());
+    return handle.get();
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {

@@ -568,10 +568,14 @@ private:
         // The first version is read before Listen returns, so that no commit made after the
         // subscription can slip in before the watcher has looked.
         int64_t first = DataVersion();
-        std::thread([self = shared_from_this(), first] {
+        // The watcher holds the store weakly, so a store nobody uses any more closes and the
+        // watcher ends with it.
+        std::thread([weak = weak_from_this(), first] {
             int64_t seen = first;
             for (;;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                auto self = weak.lock();
+                if (!self) return;
                 int64_t now = self->DataVersion();
                 if (now == seen) continue;
                 seen = now;
