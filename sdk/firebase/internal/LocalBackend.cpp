@@ -161,6 +161,9 @@ public:
         sessionKey_ = Key("session");
         identityKey_ = Key("identity");
     }
+    ~LocalBackend() override { sqlite3_close_v2(db_); }
+    LocalBackend(const LocalBackend&) = delete;
+    LocalBackend& operator=(const LocalBackend&) = delete;
 
     // --- accounts ---
 
