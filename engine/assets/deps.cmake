@@ -1,6 +1,6 @@
 # Libraries that asset decoding needs (included by engine/assets/CMakeLists.txt).
-# Audio clips: SDL's WAV reader and libvorbisfile for the facts of a clip.
-pkg_check_modules(ASSETS_AUDIO REQUIRED IMPORTED_TARGET sdl2 vorbisfile)
+# Audio clips: libsndfile's WAV reader and libvorbisfile for the facts of a clip.
+pkg_check_modules(ASSETS_AUDIO REQUIRED IMPORTED_TARGET sndfile vorbisfile)
 target_link_libraries(engine_assets PRIVATE PkgConfig::ASSETS_AUDIO)
 # Bundle checksums use zlib's CRC-32.
 find_package(ZLIB REQUIRED)

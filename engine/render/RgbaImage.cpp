@@ -1,49 +1,60 @@
+// PNG files through stb: screenshots and tools write them, tests and tools read them, and
+// neither needs the window library for it.
 #include "engine/render/RgbaImage.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace engine {
+
+namespace {
+
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+} // namespace
 
 bool SavePng(const RgbaImage& image, const std::string& path, std::string* error) {
     if (image.empty()) {
         if (error) *error = path + ": empty image";
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()),
-                                                        image.width, image.height, 32,
-                                                        image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        if (error) *error = path + ": " + SDL_GetError();
+    std::vector<uint8_t> png;
+    if (!stbi_write_png_to_func(Append, &png, image.width, image.height, 4, image.pixels.data(),
+                                image.width * 4)) {
+        if (error) *error = path + ": cannot encode the image";
         return false;
     }
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok && error) *error = path + ": " + IMG_GetError();
-    SDL_FreeSurface(s);
-    return ok;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (out) out.close();
+    if (!out) {
+        if (error) *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool LoadImageFile(const std::string& path, RgbaImage* image, std::string* error) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        if (error) *error = path + ": " + IMG_GetError();
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        if (error) *error = path + ": " + (why ? why : "cannot read the image");
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        if (error) *error = path + ": " + SDL_GetError();
-        return false;
-    }
-    *image = RgbaImage(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(image->At(0, y), static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    *image = RgbaImage(width, height);
+    std::memcpy(image->pixels.data(), pixels, image->pixels.size());
+    stbi_image_free(pixels);
     return true;
 }
 

@@ -31,7 +31,7 @@ struct RgbaImage {
 
 // Writes IMAGE as a PNG file; false with ERROR set when it cannot.
 bool SavePng(const RgbaImage& image, const std::string& path, std::string* error = nullptr);
-// Reads a PNG (or any format SDL_image knows) into straight-alpha RGBA.
+// Reads a PNG (or JPEG, BMP, TGA, GIF) into straight-alpha RGBA.
 bool LoadImageFile(const std::string& path, RgbaImage* image, std::string* error = nullptr);
 
 } // namespace engine
