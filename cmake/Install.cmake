@@ -3,7 +3,8 @@
 # cloud server's systemd unit. Nothing built for tests or benchmarks goes in.
 #
 #   <prefix>/bin/tuoluo, <prefix>/bin/tuoluo-cloud
-#   <prefix>/lib/tuoluo/lib*.so                  (found through $ORIGIN, so any prefix works)
+#   <prefix>/lib/tuoluo/lib*.so                  (found through $ORIGIN, so any prefix works;
+#                                                libengine_window.so is opened beside them)
 #   <prefix>/share/tuoluo/data/                  (boot scene, settings.json)
 #   <prefix>/share/tuoluo/StreamingAssets/Res.zip
 #   <prefix>/share/applications/tuoluo.desktop
@@ -53,6 +54,9 @@ set(reached "")
 foreach(exe ${TUOLUO_INSTALL_EXECUTABLES})
     tuoluo_shared_dependencies(${exe} reached)
 endforeach()
+# Opened at run time when a window is asked for, from the folder of the engine's libraries.
+list(APPEND reached engine_window)
+tuoluo_shared_dependencies(engine_window reached)
 set(TUOLUO_INSTALL_LIBRARIES "")
 foreach(t ${reached})
     get_target_property(type ${t} TYPE)

@@ -20,7 +20,14 @@ public:
     virtual int SoundingCount() const = 0;
 };
 
-// The SDL2_mixer device; nullptr with ERROR set when no device opens.
+// Opens a sound device; nullptr with ERROR set when none opens.
+using AudioDeviceOpener = std::unique_ptr<AudioDevice> (*)(std::string* error);
+
+// The window library installs the SDL2_mixer device's opener when it is loaded.
+void SetMixerDeviceOpener(AudioDeviceOpener opener);
+
+// The SDL2_mixer device (defined in the window library); nullptr with ERROR set when no
+// device opens.
 std::unique_ptr<AudioDevice> OpenMixerDevice(std::string* error);
 
 } // namespace engine

@@ -9,8 +9,30 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/core/WindowLibrary.h"
 
 namespace engine {
+
+namespace {
+
+// Written once, from the window library's entry point inside LoadWindowLibrary's call_once,
+// and read only after that call has returned.
+AudioDeviceOpener g_mixerOpener = nullptr;
+
+std::unique_ptr<AudioDevice> OpenMixerFromWindowLibrary(std::string* error) {
+    if (!LoadWindowLibrary(error)) return nullptr;
+    if (!g_mixerOpener) {
+        *error = "the window library " + WindowLibraryPath() + " installed no sound device";
+        return nullptr;
+    }
+    return g_mixerOpener(error);
+}
+
+} // namespace
+
+void SetMixerDeviceOpener(AudioDeviceOpener opener) {
+    g_mixerOpener = opener;
+}
 
 AudioSystem::AudioSystem() = default;
 
@@ -33,7 +55,7 @@ AudioSystem* AudioSystem::Find() {
 bool AudioSystem::OpenMixer() {
     if (device_) return true;
     std::string error;
-    device_ = OpenMixerDevice(&error);
+    device_ = OpenMixerFromWindowLibrary(&error);
     if (!device_) {
         Debug::LogWarning("No sound device, playing silently: " + error);
         return false;

@@ -1,6 +1,8 @@
 #pragma once
 // RenderSystem: the OpenGL renderer. The windowed backend installs it on the context it
-// creates; headless runs have none (Find() returns nullptr) and draw nothing. Each frame
+// creates; headless runs have none (Find() returns nullptr) and draw nothing. Everything but
+// Find() is built into the window library (engine/window), so only code that runs with a
+// window (the SDL backend, tests and benchmarks that read pixels) calls the rest. Each frame
 // (step 6 of the frame loop) it draws every enabled camera by depth: clear, lit meshes,
 // transparent meshes and particles, then the UI canvases of that camera; screen-overlay
 // canvases come last.
@@ -32,7 +34,8 @@ public:
     // nullptr with ERROR set when the context lacks OpenGL 3.3.
     static RenderSystem* Install(Engine& engine, std::shared_ptr<void> context,
                                  std::string* error = nullptr);
-    // The running engine's renderer, or nullptr (headless).
+    // The running engine's renderer, or nullptr (headless). Always loaded: it asks a table
+    // the renderer joins when installed, not the engine's systems by type.
     static RenderSystem* Find();
 
     ~RenderSystem() override;
@@ -57,6 +60,9 @@ public:
 
 private:
     RenderSystem();
+    // The table Find() reads: an installed renderer joins it, a destroyed one leaves.
+    static void Track(Engine& engine, RenderSystem* system);
+    static void Untrack(RenderSystem* system);
     std::unique_ptr<Impl> impl_;
 };
 

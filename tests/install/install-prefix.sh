@@ -15,7 +15,8 @@ if (cd "$prefix" && find . -type f) | grep -iE "test|bench|fuzz|gtest|gmock"; th
 fi
 for f in share/tuoluo/StreamingAssets/Res.zip share/tuoluo/data/settings.json \
     share/tuoluo/data/Boot.scene.json share/applications/tuoluo.desktop \
-    share/icons/hicolor/256x256/apps/tuoluo.png lib/systemd/system/tuoluo-cloud.service; do
+    share/icons/hicolor/256x256/apps/tuoluo.png lib/systemd/system/tuoluo-cloud.service \
+    lib/tuoluo/libengine_window.so; do
     [[ -s "$prefix/$f" ]] || fail "$f is missing"
 done
 [[ $(head -c 8 "$prefix/share/icons/hicolor/256x256/apps/tuoluo.png" | od -An -tx1 | tr -d ' \n') == \

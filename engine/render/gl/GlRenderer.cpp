@@ -462,6 +462,7 @@ struct RenderSystem::Impl {
 RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
 
 RenderSystem::~RenderSystem() {
+    Untrack(this);
     // GL objects go while the context (held by impl_->context) still exists.
     auto context = impl_->context;
     impl_.reset();
@@ -482,12 +483,9 @@ RenderSystem* RenderSystem::Install(Engine& engine, std::shared_ptr<void> contex
         if (error) *error = why;
         return nullptr;
     }
-    return static_cast<RenderSystem*>(engine.AddSystem(std::move(system)));
-}
-
-RenderSystem* RenderSystem::Find() {
-    Engine* e = Engine::CurrentOrNull();
-    return e ? e->GetSystem<RenderSystem>() : nullptr;
+    auto* installed = static_cast<RenderSystem*>(engine.AddSystem(std::move(system)));
+    Track(engine, installed);
+    return installed;
 }
 
 void RenderSystem::OnRender() {
