@@ -28,8 +28,9 @@ endfunction()
 
 # Tests and benchmarks that read drawn pixels or rasterise text call the renderer and the
 # font rasterizer directly, so they link the window library that the game itself only opens
-# when a window is asked for. Linking it installs nothing: CreateBackend still loads it and
-# runs its entry point, as in the game.
+# when a window is asked for (each such folder says so). Linking it installs nothing:
+# CreateBackend still loads it and runs its entry point, as in the game; every other test
+# runs without it, as a headless game does.
 function(tuoluo_link_window_library target)
     target_link_libraries(${target} PRIVATE engine_window)
 endfunction()
@@ -40,7 +41,6 @@ function(tuoluo_test_executable target layer)
     tuoluo_warnings(${target})
     target_link_libraries(${target} PRIVATE ${layer} engine_testing GTest::gtest GTest::gmock
                                             GTest::gtest_main)
-    tuoluo_link_window_library(${target})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${target} PRIVATE
         TUOLUO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TUOLUO_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -53,7 +53,6 @@ function(tuoluo_benchmark target layer)
     add_executable(${target} ${ARGN})
     tuoluo_warnings(${target})
     target_link_libraries(${target} PRIVATE ${layer} engine_testing benchmark::benchmark)
-    tuoluo_link_window_library(${target})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${target} PRIVATE
         TUOLUO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TUOLUO_BINARY_DIR="${PROJECT_BINARY_DIR}")
