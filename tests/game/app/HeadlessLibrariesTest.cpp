@@ -58,9 +58,14 @@ RecordedRun RunRecorded(const Folder& f, const std::string& env, const std::stri
     return run;
 }
 
-// Libraries only a window, a GL driver, the font rasterizer or a sound device needs.
-const std::regex kWindowOnly(
-    R"(^lib(SDL2|epoxy|GL|EGL|GLX|X11|xcb|wayland|freetype|harfbuzz|png|jpeg|asound|pulse|fluidsynth|engine_window)[-_.0-9a-z]*\.so.*)");
+// Libraries only a window, a GL driver, the font rasterizer, SDL's image codecs or a sound
+// device needs.
+const std::regex kWindowOnly(R"(^lib()"
+                             R"(SDL2|engine_window|epoxy|GL|EGL|GLX|gbm|drm|vulkan|)"
+                             R"(X11|X[a-z]+|xcb|xkbcommon|wayland|decor|dbus|)"
+                             R"(freetype|harfbuzz|png|jpeg|tiff|webp|)"
+                             R"(asound|pulse|sndio|jack|fluidsynth|modplug)"
+                             R"()[-_.0-9a-z]*\.so.*)");
 
 std::set<std::string> WindowOnly(const std::set<std::string>& loaded) {
     std::set<std::string> found;
