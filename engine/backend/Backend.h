@@ -1,7 +1,9 @@
 #pragma once
 // Backend: what the game runs on. `headless` has no window and no GL context (dummy audio,
 // scripted or no input); `sdl` opens a window with an OpenGL 3.3 context, the renderer, the
-// SDL2_mixer sound device and real input. The executable makes one after the engine:
+// SDL2_mixer sound device and real input. `sdl` is built into the window library, which the
+// first windowed CreateBackend opens (engine/core/WindowLibrary.h), so a headless process
+// never maps SDL or GL. The executable makes one after the engine:
 //
 //   engine::Engine engine;
 //   engine::BackendOptions options;           // 540 x 960 window, vsync, 60 fps cap

@@ -1,6 +1,8 @@
 #pragma once
 // Internal to engine/backend: the SDL2 window with its OpenGL context, the renderer on it,
-// the SDL2_mixer sound device and the window's input. Only this folder sees SDL types.
+// the SDL2_mixer sound device and the window's input. Only this folder sees SDL types; it is
+// built into the window library (engine/window), whose entry point hands Create to
+// CreateBackend.
 #include <memory>
 
 #include "engine/backend/Backend.h"
