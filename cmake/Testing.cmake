@@ -35,9 +35,28 @@ function(tuoluo_link_window_library target)
     target_link_libraries(${target} PRIVATE engine_window)
 endfunction()
 
+# Libraries register nothing by being loaded, so every test and benchmark executable registers
+# the types of the layer it links before main, from a source compiled into it
+# (tests/support/Register<Layer>Layer.cpp). Executables made by hand call this too.
+function(tuoluo_register_layer_types target layer)
+    if(layer STREQUAL "ormek")
+        set(src RegisterFrameworkLayer.cpp)
+    elseif(layer STREQUAL "game")
+        set(src RegisterGameLayer.cpp)
+    elseif(layer STREQUAL "samples")
+        set(src RegisterSamplesLayer.cpp)
+    elseif(layer MATCHES "^(engine|sdk|tools)$")
+        set(src RegisterEngineLayer.cpp)
+    else()
+        message(FATAL_ERROR "${target}: no type registration for layer '${layer}'")
+    endif()
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/${src})
+endfunction()
+
 # One GoogleTest executable linked against a layer; each case runs in its own process.
 function(tuoluo_test_executable target layer)
     add_executable(${target} ${ARGN})
+    tuoluo_register_layer_types(${target} ${layer})
     tuoluo_warnings(${target})
     target_link_libraries(${target} PRIVATE ${layer} engine_testing GTest::gtest GTest::gmock
                                             GTest::gtest_main)
@@ -51,6 +70,7 @@ endfunction()
 # One Google Benchmark executable; ctest runs it briefly as a smoke check.
 function(tuoluo_benchmark target layer)
     add_executable(${target} ${ARGN})
+    tuoluo_register_layer_types(${target} ${layer})
     tuoluo_warnings(${target})
     target_link_libraries(${target} PRIVATE ${layer} engine_testing benchmark::benchmark)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})

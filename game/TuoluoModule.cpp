@@ -16,7 +16,6 @@
 #include "game/profile/Tuoluo_UserView_Comp.h"
 #include "game/view/TuoLuoSceneChanageViewComp.h"
 #include "game/view/TuoLuo_BattleView_Comp.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_CoroutineComp.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Module_SoundComp.h"
@@ -24,7 +23,6 @@
 #include "ormek/Modules/SceneModule/SceneModule.h"
 
 template class ormek::ModelCompBase<TuoluoModule>;
-ORMEK_REGISTER_MODULE(TuoluoModule);
 
 void TuoluoModule::Load(const ormek::Args& args) {
     ResourceComp = AddComp<ormek::Module_ResourceComp>();

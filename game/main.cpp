@@ -1,7 +1,6 @@
 #include "game/main.h"
 
 #include "engine/core/PlayerPrefs.h"
-#include "engine/core/Prefab.h"
 #include "engine/core/Settings.h"
 #include "game/TuoluoModule.h"
 #include "ormek/Manager_ManagerModel.h"
@@ -23,8 +22,6 @@
 #include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 #include "ormek/Modules/WebServiceModule/WebServiceModule.h"
-
-ENGINE_REGISTER_COMPONENT(main, "main");
 
 std::string main::Sample;
 

@@ -4,7 +4,7 @@
 // creates a scene object named after M carrying one; either way the component is initialised
 // once (Init) before it is handed out.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/ordered_map.hpp>
 #include <string>
 
 #include "engine/core/GameObject.h"

@@ -1,12 +1,9 @@
 #include "ormek/Manager_ManagerModel.h"
 
-#include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
 #include "ormek/ModuleRegistry.h"
 
 namespace ormek {
-
-ENGINE_REGISTER_COMPONENT(Manager_ManagerModel, "Manager_ManagerModel");
 
 Manager_ManagerModel::~Manager_ManagerModel() {
     // Emptied before the modules go, so a module closing itself then finds itself unregistered

@@ -7,7 +7,7 @@
 // starts and closes are queued, so a module started from inside another module's update joins
 // at the next pass.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/ordered_map.hpp>
 #include <string>
 #include <vector>
 

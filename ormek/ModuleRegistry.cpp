@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/Debug.h"
+
 namespace ormek {
 namespace {
 
@@ -40,12 +42,19 @@ bool ModuleRegistry::Register(const std::string& fullName, Factory factory) {
 
 std::shared_ptr<ManagerContorBase<>> ModuleRegistry::Create(const std::string& fullName) {
     Factory factory;
+    bool empty = false;
     {
         auto& r = Reg();
         std::lock_guard lock(r.mutex);
+        empty = r.byLowerName.empty();
         auto it = r.byLowerName.find(Lower(fullName));
-        if (it == r.byLowerName.end()) return nullptr;
-        factory = it->second.factory;
+        if (it != r.byLowerName.end()) factory = it->second.factory;
+    }
+    if (empty) {
+        // Every name fails then: the start-up call is missing, not one class.
+        engine::Debug::LogError("no module class is registered (looking for " + fullName +
+                                "): the program has not called ormek::RegisterFrameworkTypes or "
+                                "its library's registration function");
     }
     return factory ? factory() : nullptr;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Factories of module classes by full class name ("ormek.TimerModule", "TuoluoModule"), so that
-// a module can be started by name. Names compare without regard to case. A module class
-// registers itself in its .cpp file:
+// a module can be started by name. Names compare without regard to case. A library lists its
+// module classes in its registration function (ormek::RegisterFrameworkTypes,
+// game::RegisterGameTypes):
 //
-//   ORMEK_REGISTER_MODULE(ormek::TimerModule);
+//   ModuleRegistry::Register<ormek::TimerModule>();
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ public:
 
 #define ORMEK_CONCAT_INNER(a, b) a##b
 #define ORMEK_CONCAT(a, b) ORMEK_CONCAT_INNER(a, b)
-// Registers a module class for start by name, at namespace scope in the class's .cpp file.
+// Registers a module class compiled into an executable itself (a test's own modules), at
+// namespace scope in its .cpp. Libraries use their registration function: the static
+// initialisers of a shared library run only if something loads it.
 #define ORMEK_REGISTER_MODULE(Type)                                                                \
     static const bool ORMEK_CONCAT(kRegisteredModule_, __LINE__) =                                 \
         ::ormek::ModuleRegistry::Register<Type>()

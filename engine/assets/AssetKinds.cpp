@@ -101,19 +101,19 @@ TableFactory TableTypes::Find(const std::string& tableType) {
     return {};
 }
 
-// The kinds the engine core owns. Textures, sprites, fonts and clips register beside their
-// types.
-ENGINE_REGISTER_ASSET_KIND(Prefab::kKind, LoadPrefab, [](Asset& a) {
-    if (auto* p = dynamic_cast<Prefab*>(&a)) p->data = nullptr;
-});
-ENGINE_REGISTER_ASSET_KIND(SceneAsset::kKind, LoadScene, [](Asset& a) {
-    if (auto* s = dynamic_cast<SceneAsset*>(&a)) std::string().swap(s->text);
-});
-ENGINE_REGISTER_ASSET_KIND("TextAsset", LoadText, [](Asset& a) {
-    if (auto* t = dynamic_cast<TextAsset*>(&a)) std::string().swap(t->text);
-});
-ENGINE_REGISTER_ASSET_KIND(DataTable::kKind, LoadTable, [](Asset& a) {
-    if (auto* t = dynamic_cast<DataTable*>(&a)) std::string().swap(t->xml);
-});
+void RegisterFileAssetKinds() {
+    AssetKinds::Register(Prefab::kKind, LoadPrefab, [](Asset& a) {
+        if (auto* p = dynamic_cast<Prefab*>(&a)) p->data = nullptr;
+    });
+    AssetKinds::Register(SceneAsset::kKind, LoadScene, [](Asset& a) {
+        if (auto* s = dynamic_cast<SceneAsset*>(&a)) std::string().swap(s->text);
+    });
+    AssetKinds::Register("TextAsset", LoadText, [](Asset& a) {
+        if (auto* t = dynamic_cast<TextAsset*>(&a)) std::string().swap(t->text);
+    });
+    AssetKinds::Register(DataTable::kKind, LoadTable, [](Asset& a) {
+        if (auto* t = dynamic_cast<DataTable*>(&a)) std::string().swap(t->xml);
+    });
+}
 
 } // namespace engine

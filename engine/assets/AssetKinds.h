@@ -1,11 +1,9 @@
 #pragma once
 // Asset kinds: how the bytes of one bundle entry become an asset object. Each engine part (or
-// the framework) registers the kinds it owns by name; the bundle looks the loader up by the
-// kind written in its index. Data tables go one step further: their table type names a
-// factory, so the engine loads game tables without knowing them.
-//
-//   ENGINE_REGISTER_ASSET_KIND("Texture2D", LoadTexture);          // in the type's .cpp
-//   ENGINE_REGISTER_TABLE_TYPE("TuoluoDatas", MakeTuoluoDatas);
+// the framework) registers the kinds it owns by name from its registration function
+// (engine::RegisterAssetTypes for the engine's own); the bundle looks the loader up by the kind
+// written in its index. Data tables go one step further: their table type names a factory, so
+// the engine loads game tables without knowing them.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -60,6 +58,12 @@ public:
     static std::vector<std::string> Names();
 };
 
+// The engine's own kinds, in two groups: those read from text (prefab, scene, text, data
+// table) and the media ones (clip, texture, sprite library, font). RegisterAssetTypes calls
+// both.
+void RegisterFileAssetKinds();
+void RegisterMediaAssetKinds();
+
 // The scene kind: the scene's JSON (see docs/scene-format.md). Loading its bundle registers
 // it with SceneManager under its name.
 class SceneAsset : public Asset {
@@ -103,7 +107,9 @@ void ReleaseAsset(const std::shared_ptr<Asset>& asset);
 
 #define ENGINE_ASSET_CONCAT_INNER(a, b) a##b
 #define ENGINE_ASSET_CONCAT(a, b) ENGINE_ASSET_CONCAT_INNER(a, b)
-// At namespace scope in the .cpp of the type.
+// At namespace scope in a .cpp compiled into an executable itself (a test's own kinds);
+// libraries register from their registration function, since nothing runs the static
+// initialisers of a shared library that no code refers to.
 #define ENGINE_REGISTER_ASSET_KIND(Kind, ...)                                                      \
     static const bool ENGINE_ASSET_CONCAT(kRegisteredAssetKind_, __LINE__) =                       \
         ::engine::AssetKinds::Register(Kind, __VA_ARGS__)

@@ -135,11 +135,13 @@ LoadedAsset LoadFont(const AssetSource& src, std::string* error) {
 
 } // namespace
 
-ENGINE_REGISTER_ASSET_KIND(AudioClip::kKind, LoadClip);
-ENGINE_REGISTER_ASSET_KIND(Texture2D::kKind, LoadTexture, [](Asset& a) {
-    if (auto* t = dynamic_cast<Texture2D*>(&a)) t->Resize(0, 0);
-});
-ENGINE_REGISTER_ASSET_KIND(SpriteLibraryAsset::kKind, LoadSpriteLibrary);
-ENGINE_REGISTER_ASSET_KIND(Font::kKind, LoadFont);
+void RegisterMediaAssetKinds() {
+    AssetKinds::Register(AudioClip::kKind, LoadClip);
+    AssetKinds::Register(Texture2D::kKind, LoadTexture, [](Asset& a) {
+        if (auto* t = dynamic_cast<Texture2D*>(&a)) t->Resize(0, 0);
+    });
+    AssetKinds::Register(SpriteLibraryAsset::kKind, LoadSpriteLibrary);
+    AssetKinds::Register(Font::kKind, LoadFont);
+}
 
 } // namespace engine

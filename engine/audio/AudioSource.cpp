@@ -6,9 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(AudioSource, "AudioSource");
-ENGINE_REGISTER_COMPONENT(AudioListener, "AudioListener");
-
 float AudioListener::volume = 1;
 bool AudioListener::pause = false;
 

@@ -11,8 +11,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Camera, "Camera");
-
 namespace {
 // Enabled cameras in the order they were enabled; the engine tears every scene down (and so
 // disables every camera) before it goes away, so the list never outlives its cameras.

@@ -1,9 +1,6 @@
 #include "engine/core/Prefab.h"
 
 #include <charconv>
-#include <map>
-#include <mutex>
-#include <typeindex>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -15,41 +12,17 @@
 
 namespace engine {
 
-// --- registry --------------------------------------------------------------------------------
-
 namespace {
-struct Registry {
-    std::map<std::string, ComponentRegistry::Factory> byName;
-    std::map<std::type_index, std::string> names;
-};
-Registry& Reg() {
-    static Registry r;
-    return r;
+// With nothing registered every name is unknown: say so, so the missing start-up call is
+// found rather than a typo hunted for.
+std::string UnknownComponentType(const std::string& type) {
+    std::string message = "unknown component type '" + type + "'";
+    if (ComponentRegistry::Empty())
+        message += " (no component type is registered: the program has not called "
+                   "engine::RegisterEngineTypes or its library's registration function)";
+    return message;
 }
 } // namespace
-
-bool ComponentRegistry::Register(const std::string& name, std::type_index type, Factory factory) {
-    auto& r = Reg();
-    r.byName[name] = std::move(factory);
-    r.names.insert_or_assign(type, name);
-    return true;
-}
-
-std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) {
-    auto& r = Reg();
-    auto it = r.byName.find(name);
-    return it == r.byName.end() ? nullptr : it->second();
-}
-
-bool ComponentRegistry::Has(const std::string& name) {
-    return Reg().byName.count(name) > 0;
-}
-
-const std::string* ComponentRegistry::NameOf(const Component& component) {
-    auto& r = Reg();
-    auto it = r.names.find(std::type_index(typeid(component)));
-    return it == r.names.end() ? nullptr : &it->second;
-}
 
 // --- values ----------------------------------------------------------------------------------
 
@@ -317,7 +290,7 @@ struct PrefabBuilder {
             }
             if (type != "Transform") {
                 auto c = ComponentRegistry::Create(type);
-                if (!c) throw PrefabError(tptr + "/type", "unknown component type '" + type + "'");
+                if (!c) throw PrefabError(tptr + "/type", UnknownComponentType(type));
                 if (!dynamic_cast<Transform*>(c.get()))
                     throw PrefabError(tptr + "/type", "'" + type + "' is not a transform");
                 go->AddComponent(std::move(c));
@@ -335,7 +308,7 @@ struct PrefabBuilder {
                     throw PrefabError(cptr, "a component needs a \"type\"");
                 std::string type = cn["type"].get<std::string>();
                 auto c = ComponentRegistry::Create(type);
-                if (!c) throw PrefabError(cptr + "/type", "unknown component type '" + type + "'");
+                if (!c) throw PrefabError(cptr + "/type", UnknownComponentType(type));
                 if (dynamic_cast<Transform*>(c.get()))
                     throw PrefabError(cptr + "/type", "a transform goes in \"transform\"");
                 Component* added = go->AddComponent(std::move(c));
@@ -368,10 +341,12 @@ struct PrefabBuilder {
         {
             nlohmann::json t = nlohmann::json::object();
             const std::string* type = ComponentRegistry::NameOf(*go.transform());
-            if (!type)
+            if (!type) {
+                ComponentRegistry::WarnUnregistered(typeid(*go.transform()));
                 throw PrefabError(ptr + "/transform",
                                   "transform type '" + DemangledTypeName(typeid(*go.transform())) +
-                                      "' is not registered (ENGINE_REGISTER_COMPONENT)");
+                                      "' is not registered");
+            }
             if (*type != "Transform") t["type"] = *type;
             PrefabArchive ar(t, ctx, false, ptr + "/transform");
             go.transform()->Serialize(ar);
@@ -383,10 +358,11 @@ struct PrefabBuilder {
             if (c->IsDestroyPending()) continue;
             std::string cptr = ptr + "/components/" + std::to_string(comps.size());
             const std::string* type = ComponentRegistry::NameOf(*c);
-            if (!type)
+            if (!type) {
+                ComponentRegistry::WarnUnregistered(typeid(*c));
                 throw PrefabError(cptr, "component type '" + DemangledTypeName(typeid(*c)) +
-                                            "' is not registered (ENGINE_REGISTER_COMPONENT), "
-                                            "so it cannot be copied or saved");
+                                            "' is not registered, so it cannot be copied or saved");
+            }
             nlohmann::json cn = nlohmann::json::object();
             cn["type"] = *type;
             PrefabArchive ar(cn, ctx, false, cptr);

@@ -1,7 +1,8 @@
 #pragma once
 // Prefabs: object trees stored as JSON (see docs/scene-format.md). Every component type that
-// can appear in a prefab registers itself by name; its Serialize(PrefabArchive&) both reads
-// and writes its properties, so one function keeps the two directions in step.
+// can appear in a prefab is registered by name (engine/core/ComponentRegistry.h); its
+// Serialize(PrefabArchive&) both reads and writes its properties, so one function keeps the two
+// directions in step.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,8 +16,10 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Color.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/PrefabFwd.h"
 
 namespace engine {
 
@@ -49,26 +52,6 @@ public:
     std::string pointer;
 };
 
-class ComponentRegistry {
-public:
-    using Factory = std::function<std::unique_ptr<Component>()>;
-    static bool Register(const std::string& name, std::type_index type, Factory factory);
-    template <class T> static bool Register(const std::string& name) {
-        return Register(name, typeid(T), [] { return std::make_unique<T>(); });
-    }
-    static std::unique_ptr<Component> Create(const std::string& name);
-    static bool Has(const std::string& name);
-    // The registered name of a component's dynamic type; nullptr when unregistered.
-    static const std::string* NameOf(const Component& component);
-};
-
-#define ENGINE_CONCAT_INNER(a, b) a##b
-#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
-// Registers a component type for prefabs, at namespace scope in the type's .cpp file.
-#define ENGINE_REGISTER_COMPONENT(Type, Name)                                                      \
-    static const bool ENGINE_CONCAT(kRegisteredComponent_, __LINE__) =                             \
-        ::engine::ComponentRegistry::Register<Type>(Name)
-
 // State shared while one tree is read or written: the root, deferred reference fix-ups, and
 // tables that let a clone of a live object keep references to things outside it.
 struct PrefabContext {
@@ -82,9 +65,6 @@ struct PrefabContext {
 };
 
 class PrefabArchive;
-
-// Conversion of one property value; other engine parts specialise it for their types.
-template <class T, class Enable = void> struct PrefabValue;
 
 class PrefabArchive {
 public:

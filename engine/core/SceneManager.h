@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Asset.h"
 #include "engine/core/AsyncOperation.h"
-#include "engine/core/Prefab.h"
 
 namespace engine {
 

@@ -12,8 +12,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Transform, "Transform");
-
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
     Touch();
@@ -39,12 +37,14 @@ Transform* Transform::parent() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1), localScale_);
+    glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
     if (auto* p = parent()) return p->localToWorldMatrix() * local;
     return local;
 }
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 glm::vec3 Transform::position() const {
     if (auto* p = parent()) return p->TransformPoint(localPosition_);
@@ -58,15 +58,21 @@ glm::vec3 Transform::lossyScale() const {
     if (auto* p = parent()) return p->lossyScale() * localScale_;
     return localScale_;
 }
-glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+glm::vec3 Transform::eulerAngles() const {
+    return glm::degrees(glm::eulerAngles(rotation()));
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
-    if (auto* par = parent()) SetLocalPosition(par->InverseTransformPoint(p));
-    else SetLocalPosition(p);
+    if (auto* par = parent())
+        SetLocalPosition(par->InverseTransformPoint(p));
+    else
+        SetLocalPosition(p);
 }
 void Transform::SetRotation(const glm::quat& q) {
-    if (auto* par = parent()) SetLocalRotation(glm::inverse(par->rotation()) * q);
-    else SetLocalRotation(q);
+    if (auto* par = parent())
+        SetLocalRotation(glm::inverse(par->rotation()) * q);
+    else
+        SetLocalRotation(q);
 }
 void Transform::SetEulerAngles(const glm::vec3& degrees) {
     SetRotation(glm::quat(glm::radians(degrees)));
@@ -76,9 +82,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     SetRotation(q);
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1));
@@ -86,7 +98,9 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return rotation() * d;
+}
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
     return glm::inverse(rotation()) * d;
 }
@@ -96,8 +110,10 @@ void Transform::Translate(const glm::vec3& delta, bool worldSpace) {
 }
 void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
     glm::quat r(glm::radians(eulerDegrees));
-    if (worldSpace) SetRotation(r * rotation());
-    else SetLocalRotation(localRotation_ * r);
+    if (worldSpace)
+        SetRotation(r * rotation());
+    else
+        SetLocalRotation(localRotation_ * r);
 }
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     glm::vec3 dir = target - position();
@@ -109,7 +125,9 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
     SetRotation(glm::quatLookAtLH(dir, up));
 }
 
-int Transform::childCount() const { return gameObject() ? int(gameObject()->children().size()) : 0; }
+int Transform::childCount() const {
+    return gameObject() ? int(gameObject()->children().size()) : 0;
+}
 Transform* Transform::GetChild(int index) const {
     auto& c = gameObject()->children();
     if (index < 0 || index >= int(c.size())) return nullptr;
@@ -118,7 +136,8 @@ Transform* Transform::GetChild(int index) const {
 
 namespace {
 std::vector<std::unique_ptr<GameObject>>& SiblingList(GameObject* go) {
-    if (go->parent()) return const_cast<std::vector<std::unique_ptr<GameObject>>&>(go->parent()->children());
+    if (go->parent())
+        return const_cast<std::vector<std::unique_ptr<GameObject>>&>(go->parent()->children());
     return const_cast<std::vector<std::unique_ptr<GameObject>>&>(go->scene()->roots());
 }
 } // namespace
@@ -144,12 +163,17 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, std::move(holder));
     Touch();
 }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::root() const {
     const Transform* t = this;
-    while (t->parent()) t = t->parent();
+    while (t->parent())
+        t = t->parent();
     return const_cast<Transform*>(t);
 }
 
@@ -164,7 +188,8 @@ Transform* Transform::Find(std::string_view path) const {
     size_t start = 0;
     while (t && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view seg = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view seg = path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         const Transform* next = nullptr;
         for (auto& child : t->gameObject()->children())
             if (child->name == seg) {
@@ -179,7 +204,8 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::DetachChildren() {
-    while (childCount() > 0) GetChild(0)->SetParent(nullptr, true);
+    while (childCount() > 0)
+        GetChild(0)->SetParent(nullptr, true);
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -239,8 +265,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Touch();
     bool nowActive = go->activeInHierarchy();
     bool nowInScene = go->scene() != nullptr;
-    if (nowInScene && (!wasInScene || !wasActive) && nowActive) Lifecycle::Activate(go);
-    else if (wasInScene && wasActive && !nowActive) Lifecycle::Deactivate(go);
+    if (nowInScene && (!wasInScene || !wasActive) && nowActive)
+        Lifecycle::Activate(go);
+    else if (wasInScene && wasActive && !nowActive)
+        Lifecycle::Deactivate(go);
 }
 
 void Transform::Serialize(PrefabArchive& ar) {

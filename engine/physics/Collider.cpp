@@ -12,12 +12,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(SphereCollider, "SphereCollider");
-ENGINE_REGISTER_COMPONENT(BoxCollider, "BoxCollider");
-ENGINE_REGISTER_COMPONENT(CapsuleCollider, "CapsuleCollider");
-ENGINE_REGISTER_COMPONENT(CylinderCollider, "CylinderCollider");
-ENGINE_REGISTER_COMPONENT(MeshCollider, "MeshCollider");
-
 Collider::~Collider() {
     if (record_)
         if (auto* w = PhysicsWorld::Find()) w->RemoveCollider(this);

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Rigidbody, "Rigidbody");
-
 using physics_detail::BodyRecord;
 using physics_detail::Pose;
 using physics_detail::ToBt;

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Light, "Light");
-
 Color RenderSettings::ambientLight = Color(0.36f, 0.40f, 0.48f, 1);
 
 Light::~Light() {

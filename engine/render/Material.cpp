@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include "engine/core/Prefab.h"
+
 namespace engine {
 
 std::shared_ptr<Material> Material::Clone() const {

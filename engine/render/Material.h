@@ -8,7 +8,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Color.h"
-#include "engine/core/Prefab.h"
+#include "engine/core/PrefabFwd.h"
 
 namespace engine {
 

@@ -4,8 +4,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(MeshFilter, "MeshFilter");
-
 void MeshFilter::SetPrimitive(PrimitiveType type) {
     mesh = MeshPrimitives::Shared(type);
     primitiveName_ = MeshPrimitives::PrimitiveName(type);

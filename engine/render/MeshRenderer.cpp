@@ -6,8 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer");
-
 MeshRenderer::~MeshRenderer() {
     if (registered_) RenderRegistry::Remove(this);
 }

@@ -13,8 +13,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem");
-
 namespace {
 uint32_t nextSeed = 0x9E3779B9u;
 constexpr float kGravity = 9.81f;

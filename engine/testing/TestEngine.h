@@ -1,5 +1,6 @@
 #pragma once
-// A fresh engine on the headless backend with a manual clock, for tests and benchmarks.
+// A fresh engine on the headless backend with a manual clock, for tests and benchmarks. It
+// registers the engine's own types (engine::RegisterEngineTypes) when built.
 //
 //   engine::TestEngine t;                    // 60 frames per second of manual time
 //   auto* go = engine::GameObject::Create("Probe");

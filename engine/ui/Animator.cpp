@@ -13,8 +13,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Animator, "Animator");
-
 namespace {
 
 const struct {

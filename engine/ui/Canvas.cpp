@@ -12,8 +12,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Canvas, "Canvas");
-
 namespace {
 
 bool Near(const glm::vec3& a, const glm::vec3& b) {

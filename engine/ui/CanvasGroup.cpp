@@ -6,8 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(CanvasGroup, "CanvasGroup");
-
 namespace {
 // Calls FN for each enabled group from OBJECT upwards until a group ignores its parents.
 template <class F> void ForEachGroup(const GameObject* object, F&& fn) {

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(CanvasScaler, "CanvasScaler");
-
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screen, float dpi) const {
     switch (uiScaleMode) {
     case ScaleMode::ConstantPixelSize:

@@ -13,8 +13,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(EventSystem, "EventSystem");
-
 namespace {
 
 constexpr double kDoubleClickSeconds = 0.3;

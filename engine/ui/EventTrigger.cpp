@@ -4,8 +4,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(EventTrigger, "EventTrigger");
-
 EventTrigger::Entry& EventTrigger::GetOrAdd(EventTriggerType kind) {
     for (auto& e : triggers)
         if (e.eventID == kind) return e;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Prefab.h"
+
 namespace engine {
 
 void Gradient::SetKeys(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas) {

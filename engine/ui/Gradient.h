@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
-#include "engine/core/Prefab.h"
+#include "engine/core/PrefabFwd.h"
 
 namespace engine {
 

@@ -14,8 +14,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(GraphicRaycaster, "GraphicRaycaster");
-
 Canvas* GraphicRaycaster::canvas() const {
     return GetComponent<Canvas>();
 }

@@ -13,9 +13,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Image, "Image");
-ENGINE_REGISTER_COMPONENT(RawImage, "RawImage");
-
 namespace {
 
 // Texture coordinates of a point of R, given the coordinates UV of R's corners.

@@ -14,8 +14,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(InputField, "InputField");
-
 namespace {
 
 bool IsAsciiLetter(char32_t c) {

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Mask, "Mask");
-
 RectTransform* Mask::rectTransform() const {
     return dynamic_cast<RectTransform*>(transform());
 }

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(RectTransform, "RectTransform");
-
 RectTransform* RectTransform::parentRectTransform() const {
     Transform* p = parent();
     if (!p) return nullptr;

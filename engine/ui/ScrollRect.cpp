@@ -11,8 +11,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(ScrollRect, "ScrollRect");
-
 namespace {
 
 // Critically damped spring towards TARGET (the usual game smoothing formula).

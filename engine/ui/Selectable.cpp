@@ -14,8 +14,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Selectable, "Selectable");
-
 void Selectable::SetInteractable(bool on) {
     if (interactable_ == on) return;
     interactable_ = on;

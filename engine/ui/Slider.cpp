@@ -10,8 +10,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Slider, "Slider");
-
 void Slider::SetDirection(Direction d) {
     direction_ = d;
     UpdateVisuals();

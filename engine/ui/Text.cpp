@@ -11,8 +11,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Text, "Text");
-
 namespace {
 
 struct RichChar {

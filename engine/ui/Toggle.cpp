@@ -7,9 +7,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Toggle, "Toggle");
-ENGINE_REGISTER_COMPONENT(ToggleGroup, "ToggleGroup");
-
 void Toggle::SetGroup(ToggleGroup* g) {
     if (group_.get() == g) return;
     if (group_) group_->UnregisterToggle(this);

@@ -3,14 +3,11 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
 #include "game/TuoluoModule.h"
 #include "game/TuoluoRandom.h"
 #include "game/battle/TuoLuoBattleSceneComp.h"
 #include "game/battle/TuoLuoItem.h"
-
-ENGINE_REGISTER_COMPONENT(AI, "AI");
 
 namespace {
 

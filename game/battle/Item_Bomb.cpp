@@ -4,13 +4,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Prefab.h"
 #include "engine/physics/Collider.h"
 #include "game/TuoluoModule.h"
 #include "game/battle/BattleEffects.h"
 #include "game/battle/TuoLuoItem.h"
-
-ENGINE_REGISTER_COMPONENT(Item_Bomb, "Item_Bomb");
 
 namespace {
 

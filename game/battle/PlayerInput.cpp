@@ -1,14 +1,11 @@
 #include "game/battle/PlayerInput.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/TuoluoModule.h"
 #include "game/battle/TuoLuoItem.h"
-
-ENGINE_REGISTER_COMPONENT(PlayerInput, "PlayerInput");
 
 PlayerInput::Pointer (*PlayerInput::OverridePointer)(PlayerInput&) = nullptr;
 

@@ -21,8 +21,6 @@
 #include "game/view/TuoLuo_BattleView_Comp.h"
 #include "ormek/Modules/ViewManagerModule/ViewManagerModule.h"
 
-ENGINE_REGISTER_COMPONENT(TuoLuoItem, "TuoLuoItem");
-
 namespace {
 
 bool BattleRuns() {

@@ -1,9 +1,14 @@
 // The tuoluo executable: parses the command line and runs the game.
 #include <CLI/CLI.hpp>
 
+#include "game/RegisterGameTypes.h"
 #include "game/app/GameLoop.h"
+#include "samples/actors/RegisterActorSampleTypes.h"
 
 int main(int argc, char** argv) {
+    // Everything the game and the samples start by name, before any scene or module exists.
+    game::RegisterGameTypes();
+    sample::RegisterActorSampleTypes();
     RunOptions options;
     CLI::App app{"TuoLuo: an arena game about spinning tops"};
     app.add_flag("--headless", options.headless, "Run without a window, sound device or GL");

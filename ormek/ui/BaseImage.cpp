@@ -7,8 +7,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(BaseImage, "BaseImage");
-
 void BaseImage::SetSprite(std::shared_ptr<engine::Sprite> value) {
     if (value == m_Sprite) return;
     m_Sprite = std::move(value);

@@ -5,8 +5,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(ButtonScale, "ButtonScale");
-
 void ButtonScale::Start() {
     oldScale = transform()->localScale();
     m_button = GetComponent<engine::Button>();

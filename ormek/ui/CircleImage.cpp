@@ -11,8 +11,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(CircleImage, "CircleImage");
-
 namespace {
 
 // Even-odd crossings of a ray from P towards +x with the closed polygon POINTS.

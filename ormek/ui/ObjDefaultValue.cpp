@@ -1,11 +1,8 @@
 #include "ormek/ui/ObjDefaultValue.h"
 
-#include "engine/core/Prefab.h"
 #include "engine/ui/RectTransform.h"
 
 namespace ormek {
-
-ENGINE_REGISTER_COMPONENT(ObjDefaultValue, "ObjDefaultValue");
 
 void ObjDefaultValue::AddValue(const std::string& key, std::any value) {
     propValues[key] = std::move(value);

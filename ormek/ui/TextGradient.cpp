@@ -4,8 +4,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(TextGradient, "TextGradient");
-
 void TextGradient::ModifyMesh(engine::VertexHelper& vh) {
     if (!isActiveAndEnabled()) return;
     vh.GetUIVertexStream(mVertexList);

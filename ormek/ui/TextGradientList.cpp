@@ -6,8 +6,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(TextGradientList, "TextGradientList");
-
 using engine::Color32;
 using engine::UIVertex;
 

@@ -4,13 +4,10 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Prefab.h"
 #include "engine/ui/EventSystem.h"
 #include "ormek/ui/GameObjectExtend.h"
 
 namespace ormek {
-
-ENGINE_REGISTER_COMPONENT(UGUIEventListener, "UGUIEventListener");
 
 namespace {
 

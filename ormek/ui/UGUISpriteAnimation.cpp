@@ -7,8 +7,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(UGUISpriteAnimation, "UGUISpriteAnimation");
-
 void UGUISpriteAnimation::Awake() {
     ImageSource = GetComponent<engine::Image>();
 }

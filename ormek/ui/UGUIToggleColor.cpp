@@ -6,8 +6,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(UGUIToggleColor, "UGUIToggleColor");
-
 void UGUIToggleColor::Start() {
     toggle = GetComponent<engine::Toggle>();
     if (!toggle) return;

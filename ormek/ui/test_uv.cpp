@@ -6,8 +6,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(test_uv, "test_uv");
-
 void test_uv::Start() {
     offset_ = glm::vec2(0);
 }

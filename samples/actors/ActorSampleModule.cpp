@@ -3,7 +3,6 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_GameObjectPool.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/ActorModule/ActorModule.h"
@@ -87,7 +86,5 @@ bool ActorSampleModule::Fire() {
     if (!archer || !archer->SkillReleaseComp) return false;
     return archer->SkillReleaseComp->Release({});
 }
-
-ORMEK_REGISTER_MODULE(sample::ActorSampleModule);
 
 } // namespace sample

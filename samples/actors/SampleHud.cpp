@@ -62,6 +62,4 @@ void SampleHud::Serialize(engine::PrefabArchive& ar) {
     ar.Field("carText", carText);
 }
 
-ENGINE_REGISTER_COMPONENT(SampleHud, "SampleHud");
-
 } // namespace sample

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/Debug.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/ActorModule/ActorModuleFactoryComp.h"
 
@@ -32,7 +31,5 @@ void ActorModule::CreateActorBase(int32_t ActorId, std::function<void(ActorBase*
     }
     factory->Create(ActorId, std::move(CallBack));
 }
-
-ORMEK_REGISTER_MODULE(ActorModule);
 
 } // namespace ormek

@@ -1,15 +1,12 @@
 #include "ormek/Modules/AdmobModule/AdmobModule.h"
 
 #include "engine/core/Debug.h"
-#include "ormek/ModuleRegistry.h"
 #include "sdk/mobileads/MainThreadExecutor.h"
 #include "sdk/mobileads/MobileAds.h"
 
 namespace ormek {
 
 template class ModelCompBase<AdmobModule>;
-
-ORMEK_REGISTER_MODULE(ormek::AdmobModule);
 
 namespace {
 void LogNotLoaded(const char* operation) {

@@ -5,14 +5,12 @@
 #include "engine/core/Prefab.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/ui/GameObjectExtend.h"
 
 namespace ormek {
 
 template class ModelCompBase<CommonModule>;
-ORMEK_REGISTER_MODULE(ormek::CommonModule);
 
 void CommonModule::Load(const Args& agr) {
     ResourceComp = AddComp<Module_ResourceComp>();

@@ -1,12 +1,10 @@
 #include "ormek/Modules/CoroutineModule/CoroutineModule.h"
 
 #include "ormek/Manager_ManagerModel.h"
-#include "ormek/ModuleRegistry.h"
 
 namespace ormek {
 
 template class ModelCompBase<CoroutineModule>;
-ORMEK_REGISTER_MODULE(ormek::CoroutineModule);
 
 void CoroutineModule::Load(const Args& agr) {
     DataComp = AddComp<CoroutineModuleDataComp>();

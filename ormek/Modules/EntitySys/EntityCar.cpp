@@ -40,8 +40,4 @@ void EntityInputComp::Update() {
     m_HopHeld = Input::GetKey(KeyCode::Space);
 }
 
-ENGINE_REGISTER_COMPONENT(EntityCar, "EntityCar");
-ENGINE_REGISTER_COMPONENT(EntityCarAttributeComp, "EntityCarAttributeComp");
-ENGINE_REGISTER_COMPONENT(EntityInputComp, "EntityInputComp");
-
 } // namespace ormek

@@ -211,6 +211,4 @@ void EntityMovementComp::Serialize(engine::PrefabArchive& ar) {
     ar.Field("turnSpeed", turnSpeed);
 }
 
-ENGINE_REGISTER_COMPONENT(EntityMovementComp, "EntityMovementComp");
-
 } // namespace ormek

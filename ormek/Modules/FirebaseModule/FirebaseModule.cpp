@@ -1,7 +1,6 @@
 #include "ormek/Modules/FirebaseModule/FirebaseModule.h"
 
 #include "engine/core/Debug.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Modules/FirebaseModule/Firebase_Analytics_Comp.h"
 #include "ormek/Modules/FirebaseModule/Firebase_Auth_Comp.h"
 #include "ormek/Modules/FirebaseModule/Firebase_Database_Comp.h"
@@ -9,7 +8,6 @@
 namespace ormek {
 
 template class ModelCompBase<FirebaseModule>;
-ORMEK_REGISTER_MODULE(ormek::FirebaseModule);
 
 void FirebaseModule::Load(const Args& agrs) {
     // The module may be closed before the check comes back; the continuation then finds it gone.

@@ -1,11 +1,8 @@
 #include "ormek/Modules/GoogleSignInModule/GoogleSignInModule.h"
 
 #include "engine/core/Debug.h"
-#include "ormek/ModuleRegistry.h"
 
 namespace ormek {
-
-ORMEK_REGISTER_MODULE(ormek::GoogleSignInModule);
 
 void GoogleSignInModule::Load(const Args& agrs) {
     if (agrs.size() != 1 || agrs[0].type() != typeid(std::string)) {

@@ -5,8 +5,6 @@
 
 namespace ormek {
 
-ENGINE_REGISTER_COMPONENT(Language, "Language");
-
 void Language::Awake() {
     text = GetComponent<engine::Text>();
     if (!text) return;

@@ -3,12 +3,9 @@
 #include <cstdint>
 
 #include "engine/core/Debug.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_ResourceComp.h"
 
 namespace ormek {
-
-ORMEK_REGISTER_MODULE(ormek::LanguageModule);
 
 namespace {
 // The start language from the argument array: a LanguageType, or its number from script code.

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "ormek/Modules/LuaManagerModule/LuaBinder.h"
+#include "ormek/Modules/LuaManagerModule/LuaBindings.h"
 #include "ormek/Modules/LuaManagerModule/LuaValues.h"
 
 namespace ormek {
@@ -147,8 +148,10 @@ void BindServices(lua::State* L) {
 
 } // namespace
 
-ORMEK_LUA_BINDING(0, BindValues);
-ORMEK_LUA_BINDING(1, BindObjects);
-ORMEK_LUA_BINDING(1, BindServices);
+void AddEngineLuaBindings() {
+    LuaBinder::Add(0, BindValues);
+    LuaBinder::Add(1, BindObjects);
+    LuaBinder::Add(1, BindServices);
+}
 
 } // namespace ormek

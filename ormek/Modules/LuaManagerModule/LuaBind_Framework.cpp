@@ -11,6 +11,7 @@
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/LuaManagerModule/LuaArgs.h"
 #include "ormek/Modules/LuaManagerModule/LuaBinder.h"
+#include "ormek/Modules/LuaManagerModule/LuaBindings.h"
 #include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 #include "ormek/Modules/LuaManagerModule/LuaModelControlBase.h"
 #include "ormek/Modules/LuaManagerModule/LuaValues.h"
@@ -118,7 +119,9 @@ void BindModules(lua::State* L) {
 
 } // namespace
 
-ORMEK_LUA_BINDING(2, BindAssets);
-ORMEK_LUA_BINDING(2, BindModules);
+void AddFrameworkLuaBindings() {
+    LuaBinder::Add(2, BindAssets);
+    LuaBinder::Add(2, BindModules);
+}
 
 } // namespace ormek

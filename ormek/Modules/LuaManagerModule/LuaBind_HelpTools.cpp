@@ -16,6 +16,7 @@
 #include "ormek/Modules/LanguageModule/LanguageModule.h"
 #include "ormek/Modules/LuaManagerModule/LuaArgs.h"
 #include "ormek/Modules/LuaManagerModule/LuaBinder.h"
+#include "ormek/Modules/LuaManagerModule/LuaBindings.h"
 #include "ormek/Modules/LuaManagerModule/LuaHelpTools.h"
 #include "ormek/Modules/LuaManagerModule/LuaManagerModule.h"
 #include "ormek/Modules/LuaManagerModule/LuaValues.h"
@@ -207,8 +208,10 @@ void BindServices(lua::State* L) {
 
 } // namespace
 
-ORMEK_LUA_BINDING(3, BindHelpTools);
-ORMEK_LUA_BINDING(3, BindWidgets);
-ORMEK_LUA_BINDING(3, BindServices);
+void AddHelpToolsLuaBindings() {
+    LuaBinder::Add(3, BindHelpTools);
+    LuaBinder::Add(3, BindWidgets);
+    LuaBinder::Add(3, BindServices);
+}
 
 } // namespace ormek

@@ -7,7 +7,6 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "ormek/Manager_ManagerModel.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Modules/LuaManagerModule/LuaArgs.h"
 #include "ormek/Modules/LuaManagerModule/LuaBinder.h"
 #include "ormek/Modules/LuaManagerModule/LuaConst.h"
@@ -16,8 +15,6 @@
 #include "sdk/lua/LuaError.h"
 #include "sdk/lua/LuaLooper.h"
 #include "sdk/lua/libs/LuaLibs.h"
-
-ORMEK_REGISTER_MODULE(ormek::LuaManagerModule);
 
 namespace ormek {
 

@@ -1,4 +1,5 @@
 // LuaServiceModule for scripts: the connection, sending, the framing choices.
+#include "ormek/Modules/LuaServiceModule/LuaBind_LuaServiceModule.h"
 #include "ormek/Modules/LuaManagerModule/LuaBinder.h"
 #include "ormek/Modules/LuaServiceModule/LuaServiceModule.h"
 #include "ormek/Modules/LuaServiceModule/VornMessage.h"
@@ -58,6 +59,8 @@ void BindLuaServiceModule(lua::State* L) {
 
 } // namespace
 
-ORMEK_LUA_BINDING(3, BindLuaServiceModule);
+void AddLuaServiceModuleLuaBindings() {
+    LuaBinder::Add(3, BindLuaServiceModule);
+}
 
 } // namespace ormek

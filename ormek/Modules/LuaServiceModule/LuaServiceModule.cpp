@@ -19,23 +19,25 @@ namespace ormek {
 
 namespace {
 
-// Started by name, the module runs its "Main" and .New once it is owned.
-const bool kRegistered = ModuleRegistry::Register("ormek.LuaServiceModule", [] {
-    auto module = std::make_shared<LuaServiceModule>();
-    try {
-        module->Construct();
-    } catch (const std::exception&) {
-        // Logged by the host; the module starts without its script.
-    }
-    return std::shared_ptr<ManagerContorBase<>>(module);
-});
-
 std::shared_ptr<IMessage> NewMessage(MessageType type) {
     if (type == MessageType::VornMessage) return std::make_shared<VornMessage>();
     return std::make_shared<DefMessage>();
 }
 
 } // namespace
+
+// Started by name, the module runs its "Main" and .New once it is owned.
+void RegisterLuaServiceModule() {
+    ModuleRegistry::Register("ormek.LuaServiceModule", [] {
+        auto module = std::make_shared<LuaServiceModule>();
+        try {
+            module->Construct();
+        } catch (const std::exception&) {
+            // Logged by the host; the module starts without its script.
+        }
+        return std::shared_ptr<ManagerContorBase<>>(module);
+    });
+}
 
 LuaServiceModule::LuaServiceModule() = default;
 

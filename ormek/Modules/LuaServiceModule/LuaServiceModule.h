@@ -69,4 +69,8 @@ private:
     std::atomic<int> frameType_{0};
 };
 
+// Registers the module for start by name ("ormek.LuaServiceModule") with a factory that also
+// runs the script's constructor; ormek::RegisterFrameworkTypes calls it.
+void RegisterLuaServiceModule();
+
 } // namespace ormek

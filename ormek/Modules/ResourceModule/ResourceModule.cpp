@@ -1,10 +1,7 @@
 #include "ormek/Modules/ResourceModule/ResourceModule.h"
 
-#include "ormek/ModuleRegistry.h"
 
 namespace ormek {
-
-ORMEK_REGISTER_MODULE(ormek::ResourceModule);
 
 namespace {
 std::string Lower(std::string s) {

@@ -1,7 +1,6 @@
 #include "ormek/Modules/SceneModule/SceneModule.h"
 
 #include "engine/core/Debug.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_CoroutineComp.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/SceneModule/ScenesDefaultCheduler.h"
@@ -9,7 +8,6 @@
 namespace ormek {
 
 template class ModelCompBase<SceneModule>;
-ORMEK_REGISTER_MODULE(ormek::SceneModule);
 
 void SceneModule::Load(const Args& agr) {
     std::shared_ptr<IScenesChedulerBase> cheduler;

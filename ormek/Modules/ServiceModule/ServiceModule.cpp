@@ -2,7 +2,6 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/JsonText.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_CoroutineComp.h"
 #include "ormek/Module_TimerComp.h"
 #include "ormek/Modules/ServiceModule/DefMessage.h"
@@ -11,8 +10,6 @@
 #include "ormek/Modules/ServiceModule/ServiceModuleUdpComp.h"
 #include "ormek/Modules/ServiceModule/SocketException.h"
 #include "ormek/Modules/ServiceModule/ZeroDelayTimer.h"
-
-ORMEK_REGISTER_MODULE(ormek::ServiceModule);
 
 namespace ormek {
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/Debug.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Modules/SkillModule/SkillModuleEffectManagerComp.h"
 #include "ormek/Modules/SkillModule/SkillModuleFactoryComp.h"
@@ -40,7 +39,5 @@ engine::GameObject* SkillModule::CreateEffect(int32_t EffectId, engine::Transfor
     }
     return EffectManagerComp->CreateEffect(EffectId, Parent);
 }
-
-ORMEK_REGISTER_MODULE(SkillModule);
 
 } // namespace ormek

@@ -1,11 +1,8 @@
 #include "ormek/Modules/SoundModule/SoundModule.h"
 
 #include "engine/core/Scene.h"
-#include "ormek/ModuleRegistry.h"
 
 namespace ormek {
-
-ORMEK_REGISTER_MODULE(ormek::SoundModule);
 
 void SoundModule::Load(const Args& agr) {
     auto* root = engine::GameObject::Create("SoundPlayers");

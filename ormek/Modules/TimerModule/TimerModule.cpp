@@ -1,11 +1,9 @@
 #include "ormek/Modules/TimerModule/TimerModule.h"
 
-#include "ormek/ModuleRegistry.h"
 
 namespace ormek {
 
 template class ModelCompBase<TimerModule>;
-ORMEK_REGISTER_MODULE(ormek::TimerModule);
 
 void TimerModule::Load(const Args& agr) {
     DataComp = AddComp<TimerModuleDataComp>();

@@ -3,12 +3,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Settings.h"
-#include "ormek/ModuleRegistry.h"
 #include "sdk/umeng/UmengAnalytics.h"
 
 namespace ormek {
-
-ORMEK_REGISTER_MODULE(ormek::UmengModule);
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "engine/core/Settings.h"
 #include "engine/core/UrlOpener.h"
 #include "ormek/AppConfig.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_CoroutineComp.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/Module_TimerComp.h"
@@ -20,7 +19,6 @@
 namespace ormek {
 
 template class ModelCompBase<VersionManagerModule>;
-ORMEK_REGISTER_MODULE(ormek::VersionManagerModule);
 
 namespace {
 

@@ -12,13 +12,10 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_ResourceComp.h"
 #include "ormek/ui/GameObjectExtend.h"
 
 namespace ormek {
-
-ORMEK_REGISTER_MODULE(ormek::ViewManagerModule);
 
 namespace {
 

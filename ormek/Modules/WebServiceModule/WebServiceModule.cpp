@@ -6,13 +6,10 @@
 
 #include <utility>
 
-#include "ormek/ModuleRegistry.h"
 #include "ormek/Module_CoroutineComp.h"
 #include "ormek/Modules/WebServiceModule/WebMediaRequests.h"
 
 namespace ormek {
-
-ORMEK_REGISTER_MODULE(ormek::WebServiceModule);
 
 namespace {
 

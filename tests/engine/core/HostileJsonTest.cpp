@@ -2,6 +2,7 @@
 // JSON type where the builder reads them, and nesting deep enough to exhaust the stack.
 #include <gtest/gtest.h>
 
+#include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Prefab.h"
@@ -144,7 +145,15 @@ TEST(Settings, HostileFilesAreReportedAndKeepTheValuesHeld) {
 namespace {
 namespace unlisted {
 struct NotRegistered : Behaviour {};
+struct AlsoNotRegistered : Behaviour {};
 } // namespace unlisted
+
+size_t WarningsWith(const LogCapture& log, const std::string& text) {
+    size_t n = 0;
+    for (const auto& e : log.Entries())
+        if (e.level == LogLevel::Warning && e.text.find(text) != std::string::npos) ++n;
+    return n;
+}
 } // namespace
 
 TEST(Prefab, CopyingAnUnregisteredComponentNamesItsTypeReadably) {
@@ -155,4 +164,36 @@ TEST(Prefab, CopyingAnUnregisteredComponentNamesItsTypeReadably) {
     EXPECT_TRUE(t.log().Contains(
         LogLevel::Error, "Instantiate Holder: at /components/0: component type "
                          "'(anonymous namespace)::unlisted::NotRegistered' is not registered"));
+}
+
+TEST(Prefab, CopyingOrSavingAnUnregisteredComponentWarnsOncePerType) {
+    TestEngine t;
+    GameObject* go = GameObject::Create("Holder");
+    go->AddComponent<unlisted::NotRegistered>();
+    GameObject* other = GameObject::Create("Other");
+    other->AddComponent<unlisted::AlsoNotRegistered>();
+    const std::string first = "component type '(anonymous namespace)::unlisted::NotRegistered' "
+                              "is not registered, so it cannot be copied or saved into a prefab";
+    const std::string second = "component type '(anonymous namespace)::unlisted::AlsoNotRegistered'"
+                               " is not registered";
+
+    EXPECT_EQ(Instantiate(go), nullptr);
+    EXPECT_EQ(Instantiate(go), nullptr);
+    PrefabContext ctx;
+    EXPECT_THROW(WriteGameObject(*go, ctx), PrefabError);
+    EXPECT_EQ(WarningsWith(t.log(), first), 1u);
+    // Every refusal is still an error of its own, naming the place.
+    EXPECT_EQ(t.log().Count(LogLevel::Error), 2u);
+
+    EXPECT_EQ(Instantiate(other), nullptr);
+    EXPECT_EQ(WarningsWith(t.log(), second), 1u);
+    EXPECT_EQ(WarningsWith(t.log(), first), 1u);
+}
+
+TEST(Prefab, CopyingRegisteredComponentsWarnsOfNothing) {
+    TestEngine t;
+    GameObject* go = GameObject::Create("Holder");
+    go->AddComponent<Camera>();
+    ASSERT_NE(Instantiate(go), nullptr);
+    EXPECT_EQ(t.log().Count(LogLevel::Warning), 0u);
 }

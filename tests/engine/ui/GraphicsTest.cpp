@@ -2,6 +2,7 @@
 
 #include "UITestSupport.h"
 #include "engine/assets/Sprite.h"
+#include "engine/core/Prefab.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Gradient.h"

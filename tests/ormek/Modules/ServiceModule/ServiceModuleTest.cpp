@@ -1,6 +1,7 @@
 #include "ormek/Modules/ServiceModule/ServiceModule.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "SocketPeer.h"
