@@ -247,39 +247,6 @@ TEST_F(WebRequestTest, FailuresCompleteExactlyOnce) {
     EXPECT_EQ(WebRequestPump::InFlight(), 0u);
 }
 
-// A listener that never accepts, its queue filled, so that new connections hang in the
-// handshake.
-class StuckListener {
-public:
-    StuckListener() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd_, 0);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        for (int i = 0; i < 4; ++i) {
-            int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            fillers_.push_back(c);
-        }
-    }
-    ~StuckListener() {
-        for (int c : fillers_)
-            close(c);
-        close(fd_);
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
-
 TEST_F(WebRequestTest, ConnectTimeoutStopsAHangingHandshake) {
     StuckListener stuck;
     auto request = WebRequest::Get("http://127.0.0.1:" + std::to_string(stuck.port()) + "/");
