@@ -374,6 +374,7 @@ size_t WebRequest::OnBody(const char* bytes, size_t size) {
         return CURL_WRITEFUNC_PAUSE;
     }
     budgetLeft_ -= std::min(budgetLeft_, size);
+    tookThisPoll_ = true;
     if (!begun_) {
         auto [code, length] = CurlResponse(transfer_->easy);
         if (!BeginBody(code, length)) return 0;
@@ -474,7 +475,14 @@ bool WebRequest::FinishIfReady() {
 }
 
 size_t CurlTransfer::Write(char* bytes, size_t size, size_t count, void* request) {
-    return static_cast<WebRequest*>(request)->OnBody(bytes, size * count);
+    auto* r = static_cast<WebRequest*>(request);
+    // Past the poll's time, a transfer that already had its piece waits for the next poll
+    // (libcurl keeps this piece and stops reading the socket).
+    if (!r->abortRequested_ && r->tookThisPoll_ && WebRequestPump::PollTimeUp()) {
+        r->paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    return r->OnBody(bytes, size * count);
 }
 
 size_t CurlTransfer::Header(char* bytes, size_t size, size_t count, void* request) {

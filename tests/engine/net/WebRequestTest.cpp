@@ -401,6 +401,61 @@ TEST_F(WebRequestTest, OnePollMovesABoundedNumberOfBytes) {
     }
 }
 
+// Requests in flight together share a poll: its bytes evenly, and once its time is up each
+// one that has had a piece waits for the next poll, so none is starved and the poll's cost
+// does not grow with the number of downloads.
+TEST_F(WebRequestTest, RequestsInFlightShareAPollsBytesAndTime) {
+    constexpr size_t kPiece = 256 * 1024; // a local read's piece and libcurl's receive buffer
+    constexpr size_t kTotal = 3 << 20;
+    auto dir = ScratchDir();
+    {
+        std::ofstream out(dir / "big.bin", std::ios::binary);
+        for (size_t i = 0; i < kTotal; ++i)
+            out.put(char(PatternByte(i)));
+    }
+    const std::string file = WebRequest::FileUrl((dir / "big.bin").string());
+    const std::string http = Url("/bytes?n=" + std::to_string(kTotal));
+    struct Case {
+        const char* what;
+        size_t bytesPerPoll;
+        double timePerPoll;
+        std::vector<std::string> urls;
+        size_t mostPerPoll; // for each request
+    };
+    const std::vector<Case> cases = {
+        {"bytes shared by two reads", 256 * 1024, 1e6, {file, file}, 128 * 1024},
+        {"bytes shared by four reads", 256 * 1024, 1e6, {file, file, file, file}, 64 * 1024},
+        {"no time: one piece each", 64 << 20, 0, {file, file, file}, kPiece},
+        {"no time: one piece each, over HTTP", 64 << 20, 0, {http, http, file}, kPiece},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebRequestPump::SetBytesPerPoll(c.bytesPerPoll);
+        WebRequestPump::SetTimePerPoll(c.timePerPoll);
+        std::vector<WebRequestPtr> requests;
+        for (const auto& url : c.urls)
+            requests.push_back(WebRequest::Get(url)->Send());
+        std::vector<uint64_t> last(requests.size(), 0), most(requests.size(), 0);
+        ASSERT_TRUE(PumpUntil([&] {
+            bool all = true;
+            for (size_t i = 0; i < requests.size(); ++i) {
+                most[i] = std::max(most[i], requests[i]->downloadedBytes() - last[i]);
+                last[i] = requests[i]->downloadedBytes();
+                all &= requests[i]->isDone();
+            }
+            return all;
+        }));
+        for (size_t i = 0; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i]->result(), Result::Success) << requests[i]->error();
+            EXPECT_EQ(requests[i]->data().size(), kTotal);
+            EXPECT_TRUE(IsPattern(requests[i]->data()));
+            EXPECT_LE(most[i], c.mostPerPoll) << "request " << i;
+        }
+    }
+    WebRequestPump::SetBytesPerPoll(2 << 20);
+    WebRequestPump::SetTimePerPoll(0.5);
+}
+
 TEST_F(WebRequestTest, HeaderWithLineBreakIsRefused) {
     LogCapture log;
     auto request = WebRequest::Get(Url("/echo"));
