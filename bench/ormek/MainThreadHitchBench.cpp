@@ -25,6 +25,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestPump.h"
 #include "ormek/Modules/FileTools/FilesTools.h"
+#include "ormek/Modules/VersionManagerModule/VersionFiles.h"
 #include "tests/engine/net/PeerProcess.h"
 
 namespace {
@@ -224,9 +225,8 @@ void BundleReadAndOpen(benchmark::State& state) {
     FrameTimes frames;
     for (auto _ : state) {
         auto start = Clock::now();
-        auto bytes = ormek::FilesTools::ReadFileToBytes(path.string());
-        auto bundle = engine::AssetBundle::LoadFromMemory(std::string(bytes.begin(), bytes.end()),
-                                                          path.string());
+        auto bundle = engine::AssetBundle::LoadFromMemory(
+            ormek::FilesTools::ReadFileToStr(path.string()), path.string());
         frames.Add(MillisecondsSince(start));
         if (!bundle) {
             state.SkipWithError(("cannot open " + path.string()).c_str());
@@ -239,6 +239,38 @@ void BundleReadAndOpen(benchmark::State& state) {
     frames.Report(state);
 }
 BENCHMARK(BundleReadAndOpen)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A hot update installing one downloaded bundle, as the version manager does in the frame the
+// file lands (VersionManagerModule::Install): its MD5 against the list, the copy into the
+// resource folder replacing the old one, and the rewritten asset list.
+void HotUpdateInstall(benchmark::State& state) {
+    engine::Debug::SetStderr(false);
+    auto bundles = GameBundles();
+    size_t which = std::min(size_t(state.range(0)), bundles.size() - 1);
+    const std::string downloaded = bundles[which].string();
+    const std::string md5 = ormek::versionfiles::Md5OfFile(downloaded);
+    const std::string target = Scratch("installed.zyph").string();
+    const std::string list = Scratch("AssetInfo.json").string();
+    const std::string listJson(64 << 10, ' '); // an asset list of the game's size, about
+    FrameTimes frames;
+    std::string why;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        bool ok =
+            ormek::versionfiles::SameDigest(ormek::versionfiles::Md5OfFile(downloaded), md5) &&
+            ormek::versionfiles::CopyFileReplacing(downloaded, target, &why) &&
+            ormek::versionfiles::WriteFileReplacing(list, listJson, &why);
+        frames.Add(MillisecondsSince(start));
+        if (!ok) {
+            state.SkipWithError(("install failed: " + why).c_str());
+            return;
+        }
+    }
+    state.SetLabel(bundles[which].filename().string());
+    state.counters["bundle_KB"] = double(fs::file_size(downloaded)) / 1024.0;
+    frames.Report(state);
+}
+BENCHMARK(HotUpdateInstall)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
