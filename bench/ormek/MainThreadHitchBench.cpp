@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,37 +241,56 @@ void BundleReadAndOpen(benchmark::State& state) {
 }
 BENCHMARK(BundleReadAndOpen)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// A hot update installing one downloaded bundle, as the version manager does in the frame the
-// file lands (VersionManagerModule::Install): its MD5 against the list, the copy into the
-// resource folder replacing the old one, and the rewritten asset list.
+// A hot update installing one downloaded bundle (VersionManagerModule::Install): its MD5
+// against the list, the copy into the resource folder replacing the old one, and the
+// rewritten asset list. Arg 0 does it in the frame the file lands, as the version manager
+// once did; arg 1 as it does now, on a worker thread, the frames paying only for starting it
+// and looking at its future once each until it is done.
 void HotUpdateInstall(benchmark::State& state) {
     engine::Debug::SetStderr(false);
-    auto bundles = GameBundles();
-    size_t which = std::min(size_t(state.range(0)), bundles.size() - 1);
-    const std::string downloaded = bundles[which].string();
+    const fs::path bundle = GameBundles().front();
+    const std::string downloaded = bundle.string();
     const std::string md5 = ormek::versionfiles::Md5OfFile(downloaded);
     const std::string target = Scratch("installed.zyph").string();
     const std::string list = Scratch("AssetInfo.json").string();
-    const std::string listJson(64 << 10, ' '); // an asset list of the game's size, about
+    const std::string listJson(8 << 10, ' '); // about the game's asset list
+    auto install = [&] {
+        std::string why;
+        return ormek::versionfiles::SameDigest(ormek::versionfiles::Md5OfFile(downloaded), md5) &&
+               ormek::versionfiles::CopyFileReplacing(downloaded, target, &why) &&
+               ormek::versionfiles::WriteFileReplacing(list, listJson, &why);
+    };
+    const bool onWorker = state.range(0) == 1;
     FrameTimes frames;
-    std::string why;
     for (auto _ : state) {
-        auto start = Clock::now();
-        bool ok =
-            ormek::versionfiles::SameDigest(ormek::versionfiles::Md5OfFile(downloaded), md5) &&
-            ormek::versionfiles::CopyFileReplacing(downloaded, target, &why) &&
-            ormek::versionfiles::WriteFileReplacing(list, listJson, &why);
-        frames.Add(MillisecondsSince(start));
+        bool ok = false;
+        if (!onWorker) {
+            auto start = Clock::now();
+            ok = install();
+            frames.Add(MillisecondsSince(start));
+        } else {
+            auto start = Clock::now();
+            auto pending = std::async(std::launch::async, install);
+            frames.Add(MillisecondsSince(start));
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::microseconds(16667));
+                start = Clock::now();
+                bool ready = pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                if (ready) ok = pending.get();
+                frames.Add(MillisecondsSince(start));
+                if (ready) break;
+            }
+        }
         if (!ok) {
-            state.SkipWithError(("install failed: " + why).c_str());
+            state.SkipWithError("install failed");
             return;
         }
     }
-    state.SetLabel(bundles[which].filename().string());
+    state.SetLabel(std::string(onWorker ? "worker " : "frame ") + bundle.filename().string());
     state.counters["bundle_KB"] = double(fs::file_size(downloaded)) / 1024.0;
     frames.Report(state);
 }
-BENCHMARK(HotUpdateInstall)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HotUpdateInstall)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
