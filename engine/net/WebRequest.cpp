@@ -15,9 +15,10 @@
 
 namespace engine {
 namespace {
-// Bigger than libcurl's 16 KiB default so that one poll per frame moves a fast download on by
-// its whole budget in a few reads.
-constexpr long kReceiveBuffer = 256 * 1024;
+// Bigger than libcurl's 16 KiB default so that one poll moves a fast download on in a few
+// reads, small enough that the one piece each transfer gets past the poll's time (see
+// WebRequestPump::SetTimePerPoll) keeps several downloads together within the frame's budget.
+constexpr long kReceiveBuffer = 64 * 1024;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -365,7 +365,7 @@ TEST_F(WebRequestTest, FileAddressesReadLocalFiles) {
 // fast download costs each frame a bounded amount of work however fast the peer sends.
 TEST_F(WebRequestTest, OnePollMovesABoundedNumberOfBytes) {
     constexpr size_t kBudget = 64 * 1024;
-    constexpr size_t kLibcurlPiece = 256 * 1024;
+    constexpr size_t kLibcurlPiece = 64 * 1024;
     constexpr size_t kTotal = 4 << 20;
     WebRequestPump::SetBytesPerPoll(kBudget);
     auto dir = ScratchDir();
@@ -405,7 +405,8 @@ TEST_F(WebRequestTest, OnePollMovesABoundedNumberOfBytes) {
 // one that has had a piece waits for the next poll, so none is starved and the poll's cost
 // does not grow with the number of downloads.
 TEST_F(WebRequestTest, RequestsInFlightShareAPollsBytesAndTime) {
-    constexpr size_t kPiece = 256 * 1024; // a local read's piece and libcurl's receive buffer
+    constexpr size_t kReadPiece = 256 * 1024;   // a local read's piece
+    constexpr size_t kLibcurlPiece = 64 * 1024; // libcurl's receive buffer
     constexpr size_t kTotal = 3 << 20;
     auto dir = ScratchDir();
     {
@@ -425,8 +426,8 @@ TEST_F(WebRequestTest, RequestsInFlightShareAPollsBytesAndTime) {
     const std::vector<Case> cases = {
         {"bytes shared by two reads", 256 * 1024, 1e6, {file, file}, 128 * 1024},
         {"bytes shared by four reads", 256 * 1024, 1e6, {file, file, file, file}, 64 * 1024},
-        {"no time: one piece each", 64 << 20, 0, {file, file, file}, kPiece},
-        {"no time: one piece each, over HTTP", 64 << 20, 0, {http, http, file}, kPiece},
+        {"no time: one piece each", 64 << 20, 0, {file, file, file}, kReadPiece},
+        {"no time: one piece each, over HTTP", 64 << 20, 0, {http, http}, kLibcurlPiece},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
