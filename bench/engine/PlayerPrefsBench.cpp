@@ -1,5 +1,6 @@
-// Player preference write and read rates. Every write reaches the disk before it returns, so the
-// write figures are bounded by the file system's sync time and are measured in real time.
+// Player preference write and read rates. Writes are committed to the write-ahead log before
+// they return and synced by the store's own thread, so they are measured in real time (the
+// background syncs share the disk with them).
 #include "engine/core/PlayerPrefs.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,11 @@
 // Protected storage for credentials (passwords, identity tokens), encrypted at rest.
 //
 // Each record is sealed with a key kept in <folder>/credentials.key (readable by the owner only,
-// made on first use); the records live in <folder>/credentials.sqlite, every change on disk when
-// the call returns. A record is bound to its name: a record moved under another name, or changed
-// in any byte, fails to open. Secrets never appear in log lines. The folder is
-// Application::persistentDataPath() unless SetFolder chose another. Thread-safe.
+// made on first use); the records live in <folder>/credentials.sqlite, every change committed
+// when the call returns (see PlayerPrefs for what that keeps through a crash). A record is bound to
+// its name: a record moved under another name, or changed in any byte, fails to open. Secrets never
+// appear in log lines. The folder is Application::persistentDataPath() unless SetFolder chose
+// another. Thread-safe.
 #include <optional>
 #include <string>
 #include <string_view>

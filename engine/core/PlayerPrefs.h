@@ -2,8 +2,11 @@
 // Player preferences: a persistent key-value store of ints, floats and strings.
 //
 // Each key holds one value of one type; reading it as another type gives the default. Every
-// write is on disk when the call returns, so a crash never loses a completed write nor leaves a
-// half-written one. The store lives in <folder>/prefs.sqlite, opened on first use; the folder is
+// write is committed when the call returns, so a killed or crashed process never loses a
+// completed write nor leaves a half-written one; the disk sync follows a moment later on a
+// thread of the store, so a write costs the caller no sync (a power cut can take back only the
+// last moment's writes, and never tears the store). The store lives in
+// <folder>/prefs.sqlite, opened on first use; the folder is
 // Application::persistentDataPath() unless SetFolder chose another; the file is readable by its
 // owner only. Thread-safe.
 #include <string>
@@ -15,7 +18,7 @@ class PlayerPrefs {
 public:
     static constexpr const char* kFileName = "prefs.sqlite";
 
-    // Writes return true once the value is on disk; on failure they log an error and return
+    // Writes return true once the value is committed; on failure they log an error and return
     // false. When the file cannot be opened the values are kept in memory for the run, and every
     // write returns false (the first one logs why).
     static bool SetInt(std::string_view key, int value);

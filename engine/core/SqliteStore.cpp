@@ -3,12 +3,15 @@
 #include "engine/core/Debug.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
@@ -39,7 +42,99 @@ int RunToEnd(sqlite3* db, const char* sql, std::string* firstRow = nullptr) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// How long the checkpoint thread lets writes gather before it syncs them: short enough that a
+// power cut loses little, long enough that a burst of saves costs one sync.
+constexpr auto kCheckpointDelay = std::chrono::milliseconds(200);
+
 } // namespace
+
+// Moves the write-ahead log into the main file on its own thread and connection, so that the
+// disk syncs never run on the thread that writes. A passive checkpoint never blocks a writer
+// and never waits for one.
+class SqliteStore::Checkpointer {
+public:
+    explicit Checkpointer(std::string file) : file_(std::move(file)) {
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void Notify() {
+        {
+            std::lock_guard lock(mutex_);
+            ++requested_;
+        }
+        wake_.notify_all();
+    }
+
+    // Waits for a checkpoint that began after this call.
+    bool Flush() {
+        std::unique_lock lock(mutex_);
+        const uint64_t target = ++requested_;
+        wake_.notify_all();
+        wake_.wait(lock, [&] { return stop_ || finished_ >= target; });
+        return !stop_ && lastOk_;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || requested_ > finished_; });
+            if (stop_) break;
+            wake_.wait_for(lock, kCheckpointDelay, [&] { return stop_; });
+            if (stop_) break;
+            const uint64_t covering = requested_;
+            lock.unlock();
+            const Outcome outcome = RunCheckpoint();
+            lock.lock();
+            // A reader in the middle of the log leaves part of it behind: try again after the
+            // next delay. A connection that cannot open is given up on for these writes.
+            if (outcome == Outcome::Partial) continue;
+            finished_ = covering;
+            lastOk_ = outcome == Outcome::Complete;
+            wake_.notify_all();
+        }
+        if (db_) sqlite3_close(db_);
+    }
+
+    enum class Outcome { Complete, Partial, Failed };
+
+    Outcome RunCheckpoint() {
+        if (!db_) {
+            if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                if (db_) sqlite3_close(db_);
+                db_ = nullptr;
+                return Outcome::Failed;
+            }
+            sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        }
+        // A connection finds out that the file is in WAL mode only once it has read it; before
+        // that a checkpoint does nothing at all.
+        if (RunToEnd(db_, "PRAGMA schema_version") != SQLITE_OK) return Outcome::Failed;
+        int logFrames = -1, checkpointed = -1;
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                           &checkpointed);
+        if (rc != SQLITE_OK) return rc == SQLITE_BUSY ? Outcome::Partial : Outcome::Failed;
+        return checkpointed == logFrames ? Outcome::Complete : Outcome::Partial;
+    }
+
+    std::string file_;
+    sqlite3* db_ = nullptr; // this thread only
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    uint64_t requested_ = 0; // writes (and flushes) asked for so far
+    uint64_t finished_ = 0;  // requests covered by the last finished checkpoint
+    bool lastOk_ = true;
+    std::thread thread_;
+};
 
 std::string AsideFileName(const std::string& file, const std::string& tag) {
     std::time_t now = std::time(nullptr);
@@ -67,6 +162,8 @@ void SqliteStore::SetPath(std::string path) {
 }
 
 void SqliteStore::Close() {
+    // Before the connection: the last connection to close checkpoints the log itself.
+    checkpointer_.reset();
     for (sqlite3_stmt* stmt : statements_)
         sqlite3_finalize(stmt);
     statements_.clear();
@@ -83,6 +180,18 @@ sqlite3_stmt* SqliteStore::Statement(size_t index) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return stmt;
+}
+
+void SqliteStore::AfterStep() {
+    if (!db_ || !checkpointer_) return;
+    int64_t changes = sqlite3_total_changes64(db_);
+    if (changes == changes_) return;
+    changes_ = changes;
+    checkpointer_->Notify();
+}
+
+bool SqliteStore::Checkpoint() {
+    return checkpointer_ && checkpointer_->Flush();
 }
 
 bool SqliteStore::Execute(const std::string& sql, std::string* firstRow) {
@@ -102,8 +211,12 @@ bool SqliteStore::Execute(const std::string& sql, std::string* firstRow) {
             first = false;
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) return false;
+        if (rc != SQLITE_DONE) {
+            AfterStep();
+            return false;
+        }
     }
+    AfterStep();
     return true;
 }
 
@@ -175,8 +288,21 @@ std::string SqliteStore::TryOpen(const std::string& file, bool* damaged) {
         }
         statements_.push_back(stmt);
     }
-    if ((rc = RunToEnd(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
-    if ((rc = RunToEnd(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc, IsDamage(rc));
+    std::string mode;
+    if ((rc = RunToEnd(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK)
+        return fail(rc, IsDamage(rc));
+    // Without a write-ahead log (a file system that cannot share memory, or the store in
+    // memory), a rollback journal needs every commit synced to stay whole.
+    const bool wal = mode == "wal";
+    if ((rc = RunToEnd(db_, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL")) !=
+        SQLITE_OK)
+        return fail(rc, IsDamage(rc));
+    if (wal) {
+        if ((rc = RunToEnd(db_, "PRAGMA wal_autocheckpoint=0")) != SQLITE_OK)
+            return fail(rc, IsDamage(rc));
+        changes_ = sqlite3_total_changes64(db_);
+        checkpointer_ = std::make_unique<Checkpointer>(file);
+    }
     return {};
 }
 

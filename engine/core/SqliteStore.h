@@ -2,10 +2,16 @@
 // One SQLite file holding a small durable store (player preferences, credentials). Internal to
 // engine/core: the stores' own headers do not expose it.
 //
-// Every statement runs in autocommit mode, so one statement is one transaction; the file is in
-// WAL mode with synchronous=FULL, so a statement that returned has reached the disk. A file that
+// Every statement runs in autocommit mode, so one statement is one transaction. The file is in
+// WAL mode with synchronous=NORMAL: a statement that returned is in the write-ahead log, which
+// a killed or crashed process never loses, and the calling thread waits for no disk sync. The
+// syncs happen in the checkpoints, which a thread of the store runs shortly after writes (the
+// connection's own automatic checkpoints are off), so a power cut can take back at most the
+// last moment's writes and never tears the file. A file that
 // turns out damaged (not a database, failing its check, not holding the expected tables) is
 // renamed aside with a ".corrupt-<time>" suffix and a fresh store takes its place.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,10 +53,15 @@ public:
     template <class Step> int Run(Step&& step) {
         if (!EnsureOpen()) return CantOpenCode();
         int rc = step();
-        if (!IsDamage(rc)) return rc;
+        if (!IsDamage(rc)) {
+            AfterStep();
+            return rc;
+        }
         Recover(LastError(rc));
         if (!EnsureOpen()) return CantOpenCode();
-        return step();
+        rc = step();
+        AfterStep();
+        return rc;
     }
 
     // Runs SQL (one or more statements) on the open store; the first column of the first row goes
@@ -62,8 +73,16 @@ public:
 
     static bool IsDamage(int rc);
 
+    // Waits until every write so far has been checkpointed into the main file and synced; for
+    // tests and shutdown paths. False when the store is closed, in memory or not in WAL mode.
+    bool Checkpoint();
+
 private:
+    class Checkpointer;
+
     static int CantOpenCode();
+    // Tells the checkpoint thread when the last step changed the file.
+    void AfterStep();
     // Opens path_; on damage sets it aside and tries once more; last resort is ":memory:".
     bool Open();
     // Opens and checks one file (created readable by the owner only); returns an empty string on
@@ -79,6 +98,8 @@ private:
     sqlite3* db_ = nullptr;
     bool inMemory_ = false;
     std::vector<sqlite3_stmt*> statements_;
+    int64_t changes_ = 0; // the connection's change count after the last step
+    std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 } // namespace engine

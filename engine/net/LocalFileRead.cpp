@@ -8,6 +8,7 @@
 
 #include "engine/net/CurlTransfer.h"
 #include "engine/net/WebRequest.h"
+#include "engine/net/WebRequestPump.h"
 
 namespace engine {
 namespace {
@@ -110,7 +111,7 @@ bool WebRequest::ReadLocalFile() {
         return true;
     }
     std::vector<char> piece(kReadPiece);
-    while (budgetLeft_ > 0) {
+    while (budgetLeft_ > 0 && !(tookThisPoll_ && WebRequestPump::PollTimeUp())) {
         const size_t want = std::min(kReadPiece, budgetLeft_);
         size_t n = std::fread(piece.data(), 1, want, localFile_->file);
         if (n > 0 && OnBody(piece.data(), n) != n) {

@@ -15,9 +15,10 @@
 
 namespace engine {
 namespace {
-// Bigger than libcurl's 16 KiB default so that one poll per frame moves a fast download on by
-// its whole budget in a few reads.
-constexpr long kReceiveBuffer = 256 * 1024;
+// Bigger than libcurl's 16 KiB default so that one poll moves a fast download on in a few
+// reads, small enough that the one piece each transfer gets past the poll's time (see
+// WebRequestPump::SetTimePerPoll) keeps several downloads together within the frame's budget.
+constexpr long kReceiveBuffer = 64 * 1024;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -374,6 +375,7 @@ size_t WebRequest::OnBody(const char* bytes, size_t size) {
         return CURL_WRITEFUNC_PAUSE;
     }
     budgetLeft_ -= std::min(budgetLeft_, size);
+    tookThisPoll_ = true;
     if (!begun_) {
         auto [code, length] = CurlResponse(transfer_->easy);
         if (!BeginBody(code, length)) return 0;
@@ -474,7 +476,14 @@ bool WebRequest::FinishIfReady() {
 }
 
 size_t CurlTransfer::Write(char* bytes, size_t size, size_t count, void* request) {
-    return static_cast<WebRequest*>(request)->OnBody(bytes, size * count);
+    auto* r = static_cast<WebRequest*>(request);
+    // Past the poll's time, a transfer that already had its piece waits for the next poll
+    // (libcurl keeps this piece and stops reading the socket).
+    if (!r->abortRequested_ && r->tookThisPoll_ && WebRequestPump::PollTimeUp()) {
+        r->paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    return r->OnBody(bytes, size * count);
 }
 
 size_t CurlTransfer::Header(char* bytes, size_t size, size_t count, void* request) {

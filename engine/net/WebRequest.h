@@ -161,6 +161,9 @@ private:
     bool abortRequested_ = false;
     // Bytes this poll may still hand to the handler; past it the transfer waits for the next.
     size_t budgetLeft_ = 0;
+    // Whether this poll has handed the transfer anything yet: each gets a piece, whatever the
+    // time, so that none waits behind the others for ever.
+    bool tookThisPoll_ = false;
     bool paused_ = false;
     Result result_ = Result::InProgress;
     std::string error_;

@@ -1,6 +1,7 @@
 #include "engine/net/WebRequestPump.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,9 @@ namespace engine {
 namespace {
 using RequestPtr = std::shared_ptr<WebRequest>;
 
+// The least share of a poll's bytes a transfer gets, however many there are.
+constexpr size_t kMinShare = 64 << 10;
+
 struct PumpState {
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, RequestPtr> active;
@@ -19,6 +23,8 @@ struct PumpState {
     // Transfer over, waiting for the handler (a decode) or for the next poll to complete.
     std::vector<RequestPtr> finishing;
     size_t bytesPerPoll = 2 << 20;
+    std::chrono::nanoseconds timePerPoll = std::chrono::microseconds(500);
+    std::chrono::steady_clock::time_point pollDeadline;
     bool working = false; // inside libcurl or a local read: handles must stay where they are
     bool polling = false;
 
@@ -53,6 +59,18 @@ void WebRequestPump::SetBytesPerPoll(size_t bytes) {
 
 size_t WebRequestPump::BytesPerPoll() {
     return State().bytesPerPoll;
+}
+
+void WebRequestPump::SetTimePerPoll(double milliseconds) {
+    State().timePerPoll = std::chrono::nanoseconds(int64_t(std::max(milliseconds, 0.0) * 1e6));
+}
+
+double WebRequestPump::TimePerPoll() {
+    return double(State().timePerPoll.count()) / 1e6;
+}
+
+bool WebRequestPump::PollTimeUp() {
+    return std::chrono::steady_clock::now() >= State().pollDeadline;
 }
 
 void WebRequestPump::Start(std::shared_ptr<WebRequest> request) {
@@ -130,8 +148,13 @@ void WebRequestPump::Poll() {
     s.working = true;
 
     // A new budget for everyone; transfers that ran out last time go on.
+    s.pollDeadline = std::chrono::steady_clock::now() + s.timePerPoll;
+    const size_t transfers = std::max<size_t>(s.active.size() + s.local.size(), 1);
+    const size_t share =
+        std::max(s.bytesPerPoll / transfers, std::min<size_t>(s.bytesPerPoll, kMinShare));
     for (auto& [easy, request] : s.active) {
-        request->budgetLeft_ = s.bytesPerPoll;
+        request->budgetLeft_ = share;
+        request->tookThisPoll_ = false;
         if (request->paused_) {
             request->paused_ = false;
             curl_easy_pause(easy, CURLPAUSE_CONT);
@@ -142,7 +165,8 @@ void WebRequestPump::Poll() {
         curl_multi_perform(s.multi, &running);
     }
     std::erase_if(s.local, [&](RequestPtr& request) {
-        request->budgetLeft_ = s.bytesPerPoll;
+        request->budgetLeft_ = share;
+        request->tookThisPoll_ = false;
         if (!request->ReadLocalFile()) return false;
         s.finishing.push_back(std::move(request));
         return true;

@@ -20,13 +20,23 @@ public:
     static size_t InFlight();
     // Aborts every request in flight (at shutdown).
     static void AbortAll();
-    // How many body bytes one request may take in during one poll, so that a fast download
-    // costs the frame a bounded time (default 2 MiB: 120 MB/s at 60 frames a second).
+    // How many body bytes the requests in flight may take in during one poll, shared evenly
+    // among them (each gets at least 64 KiB, and one request alone all of it), so that fast
+    // downloads cost the frame a bounded time and memory (default 2 MiB: 120 MB/s at 60
+    // frames a second).
     static void SetBytesPerPoll(size_t bytes);
     static size_t BytesPerPoll();
+    // How long one poll may spend taking in body bytes (default 0.5 ms): past it every transfer
+    // that has had a piece in this poll waits for the next, so the poll stays within the
+    // frame's budget however fast the bytes arrive.
+    static void SetTimePerPoll(double milliseconds);
+    static double TimePerPoll();
 
 private:
     friend class WebRequest;
+    friend struct CurlTransfer;
+    // True once the current poll has used up its time.
+    static bool PollTimeUp();
     static void Start(std::shared_ptr<WebRequest> request);
     static void Abort(WebRequest& request);
 };

@@ -13,7 +13,9 @@
 // still true, the current group incomplete, no transfer). AddTask while halted only queues.
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -29,6 +31,8 @@ template <class C> class Module_DownloadComp : public ModelCompBase<C> {
 public:
     using GroupPtr = std::shared_ptr<DownloadTaskGroup>;
     using TaskPtr = DownloadTaskGroup::TaskPtr;
+    // A word on a file that may take some frames to give: empty until it is known.
+    using Verdict = std::function<std::optional<bool>()>;
 
     std::deque<GroupPtr> TasksQueues; // groups waiting their turn
     GroupPtr CurrDownloadTask;        // the group being worked on, or null
@@ -96,6 +100,13 @@ protected:
     // fails it like a broken transfer (TaskError, the queue halts, StartNextTask fetches it
     // again). Every file is accepted here.
     virtual bool AcceptFile(DownloadTaskGroup&, DownloadTask&) { return true; }
+    // The same word when it takes longer than a frame (work on a worker thread): the routine
+    // asks the verdict once per frame, with the queue alive, until it answers, and the queue
+    // stays on this file meanwhile. By default AcceptFile's answer, at once.
+    virtual Verdict AcceptFileLater(DownloadTaskGroup& group, DownloadTask& task) {
+        const bool accepted = AcceptFile(group, task);
+        return [accepted] { return std::optional<bool>(accepted); };
+    }
 
 private:
     // Ends a transfer whose routine was stopped, or whose queue went away, before it finished:
@@ -131,22 +142,32 @@ private:
         }
         auto self = queue.lock();
         if (!self) co_return;
+        GroupPtr group = self->CurrDownloadTask;
+        if (!group || !request->succeeded()) {
+            guard.active = false;
+            self->transferRunning_ = false;
+            if (group) group->TaskError();
+            co_return;
+        }
+        // The whole file as received: a file of the size its list gives ends at exactly 1.
+        group->UpdateDownloadProgress(request->downloadedBytes());
+        Verdict verdict = self->AcceptFileLater(*group, *task);
+        std::optional<bool> accepted = verdict();
+        while (!accepted) {
+            self.reset();
+            co_yield nullptr;
+            self = queue.lock();
+            if (!self) co_return;
+            accepted = verdict();
+        }
         guard.active = false;
         self->transferRunning_ = false;
-        GroupPtr group = self->CurrDownloadTask;
-        if (!group) co_return;
-        if (request->succeeded()) {
-            // The whole file as received: a file of the size its list gives ends at exactly 1.
-            group->UpdateDownloadProgress(request->downloadedBytes());
-            if (!self->AcceptFile(*group, *task)) {
-                group->TaskError();
-                co_return;
-            }
-            group->TaskCompleted();
-            self->StartNextTask();
-        } else {
+        if (!*accepted) {
             group->TaskError();
+            co_return;
         }
+        group->TaskCompleted();
+        self->StartNextTask();
     }
 
     bool transferRunning_ = false; // a Fetch routine owns the current file

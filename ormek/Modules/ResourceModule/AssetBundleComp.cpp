@@ -305,9 +305,9 @@ AssetBundleComp::LoadAssetBundle(const std::string& ModelName, const std::string
         loadingIds_.pop_back();
         std::string file = ResourceFolder() + "/" + id;
         if (FilesTools::IsKeepFileOrDirectory(file)) {
-            auto bytes = FilesTools::ReadFileToBytes(file);
-            auto ab =
-                engine::AssetBundle::LoadFromMemory(std::string(bytes.begin(), bytes.end()), file);
+            // Read once and handed over whole: a bundle is megabytes, and each copy of it costs
+            // the frame that loads it.
+            auto ab = engine::AssetBundle::LoadFromMemory(FilesTools::ReadFileToStr(file), file);
             if (!ab) return nullptr; // damaged: the bundle's own error names the file
             Bundles[model][bundle] = ab;
             engine::Debug::Log("加载 AssetBundle ModelName =" + model + " BundleName =" + bundle);

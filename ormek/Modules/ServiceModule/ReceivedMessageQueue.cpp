@@ -58,6 +58,11 @@ bool ReceivedMessageQueue::PauseIfFull(std::function<void()> resume) {
     return true;
 }
 
+bool ReceivedMessageQueue::IsFull() const {
+    std::lock_guard lock(mutex_);
+    return bytes_ >= maxBytes_;
+}
+
 size_t ReceivedMessageQueue::Bytes() const {
     std::lock_guard lock(mutex_);
     return bytes_;

@@ -5,6 +5,7 @@
 // The queue is bounded in bytes by back-pressure rather than by dropping: once it holds
 // maxBytes or more, the socket thread stops reading (PauseIfFull) and the peer's sends wait in
 // the operating system's buffers; the routine resumes reading once half of it has drained.
+// Datagrams cannot wait in the peer's buffers: their reader asks IsFull and drops them instead.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     // caller reads no more until then. False when there is room; RESUME is dropped.
     bool PauseIfFull(std::function<void()> resume);
 
+    // True while the queue holds maxBytes or more.
+    bool IsFull() const;
     size_t Count() const;
     // Payload bytes of the queued messages.
     size_t Bytes() const;

@@ -23,6 +23,7 @@ public:
     bool IsDealMesageing() const { return ReceiveMessageQueue->IsDealMesageing(); }
     size_t QueuedCount() const { return ReceiveMessageQueue->Count(); }
     size_t QueuedBytes() const { return ReceiveMessageQueue->Bytes(); }
+    bool QueueFull() const { return ReceiveMessageQueue->IsFull(); }
     // See ReceivedMessageQueue::PauseIfFull.
     bool PauseIfFull(std::function<void()> resume) {
         return ReceiveMessageQueue->PauseIfFull(std::move(resume));

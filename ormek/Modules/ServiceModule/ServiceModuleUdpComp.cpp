@@ -1,6 +1,9 @@
 #include "ormek/Modules/ServiceModule/ServiceModuleUdpComp.h"
 
+#include "engine/core/Debug.h"
+#include "ormek/Modules/ServiceModule/ReceivedMessageQueue.h"
 #include "ormek/Modules/ServiceModule/ServiceModule.h"
+#include "ormek/Modules/ServiceModule/ServiceModuleMessageComp.h"
 #include "ormek/Modules/ServiceModule/UdpClient.h"
 
 namespace ormek {
@@ -25,13 +28,29 @@ bool ServiceModuleUdpComp::NetWork_UDP() {
     // The module holds this component; the client detaches before it goes, so OWNER is valid
     // whenever the handler runs.
     client_ = std::make_unique<UdpClient>(UdpClient::Handler{
-        [owner](std::span<const uint8_t> data) { return owner->RecvMessage(data); }});
+        [this, owner](std::span<const uint8_t> data) { return ReceiveDatagram(owner, data); }});
     client_->SetServer(owner->ip, owner->udpprot);
     if (!client_->NetWork_UDP()) {
         client_.reset();
         return false;
     }
     return true;
+}
+
+int ServiceModuleUdpComp::ReceiveDatagram(ServiceModule* owner, std::span<const uint8_t> data) {
+    // Only this thread queues datagrams, so the queue can pass its bound by one datagram at
+    // most (plus what the TCP side reads before it pauses).
+    auto queue = owner->GetMessageComp();
+    if (!data.empty() && queue && queue->QueueFull()) {
+        if (dropped_.fetch_add(1) == 0)
+            engine::Debug::LogWarning(
+                "UDP datagrams dropped: the received-message queue is full (" +
+                std::to_string(queue->QueuedBytes()) + " of " +
+                std::to_string(ReceivedMessageQueue::kDefaultMaxBytes) +
+                " bytes); further drops are only counted");
+        return int(data.size());
+    }
+    return owner->RecvMessage(data);
 }
 
 void ServiceModuleUdpComp::SendMsg(const IMessage& Msg) {

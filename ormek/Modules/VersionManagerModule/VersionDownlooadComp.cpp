@@ -1,5 +1,6 @@
 #include "ormek/Modules/VersionManagerModule/VersionDownlooadComp.h"
 
+#include <optional>
 #include <utility>
 
 #include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
@@ -17,15 +18,22 @@ void VersionDownlooadComp::StartDownload(std::vector<std::shared_ptr<DownloadTas
     AddTask(std::move(group));
 }
 
-bool VersionDownlooadComp::AcceptFile(DownloadTaskGroup& group, DownloadTask& task) {
+VersionDownlooadComp::Verdict VersionDownlooadComp::AcceptFileLater(DownloadTaskGroup& group,
+                                                                    DownloadTask& task) {
     auto it = installs_.find(&group);
-    if (it == installs_.end()) return true;
+    if (it == installs_.end()) return [] { return std::optional<bool>(true); };
     // A copy: the step may queue further groups.
     InstallBack install = it->second;
-    if (!install(group, task)) return false;
-    // The group's last file: nothing of it is left to install.
-    if (group.NoCompTasks.size() <= 1) installs_.erase(&group);
-    return true;
+    Verdict verdict = install(group, task);
+    const DownloadTaskGroup* key = &group;
+    const bool last = group.NoCompTasks.size() <= 1;
+    // Asked only while this queue is alive (see Module_DownloadComp::AcceptFileLater).
+    return [this, verdict, key, last]() -> std::optional<bool> {
+        std::optional<bool> accepted = verdict ? verdict() : std::optional<bool>(false);
+        // The group's last file: nothing of it is left to install.
+        if (accepted && *accepted && last) installs_.erase(key);
+        return accepted;
+    };
 }
 
 } // namespace ormek

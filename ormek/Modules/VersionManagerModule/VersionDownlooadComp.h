@@ -1,9 +1,9 @@
 #pragma once
 // The version manager's download queue (see Module_DownloadComp): StartDownload queues one
 // group of bundle downloads. A group may carry an install step, which runs when a file has
-// arrived whole and before it counts as finished; a file it refuses (a wrong digest, a copy
-// that failed) fails like a broken transfer, so the queue halts on it and a retry fetches it
-// again.
+// arrived whole and before it counts as finished (it may take frames: its verdict is asked
+// once per frame); a file it refuses (a wrong digest, a copy that failed) fails like a broken
+// transfer, so the queue halts on it and a retry fetches it again.
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,8 +18,8 @@ extern template class ModelCompBase<VersionManagerModule>;
 
 class VersionDownlooadComp : public Module_DownloadComp<VersionManagerModule> {
 public:
-    // Installs a file that has arrived; false refuses it.
-    using InstallBack = std::function<bool(DownloadTaskGroup& TasksGroup, DownloadTask& Task)>;
+    // Starts installing a file that has arrived; its verdict answers false to refuse it.
+    using InstallBack = std::function<Verdict(DownloadTaskGroup& TasksGroup, DownloadTask& Task)>;
 
     // Wraps TSDKS in one group with the callbacks (any may be empty) and queues it.
     void StartDownload(std::vector<std::shared_ptr<DownloadTask>> tsdks,
@@ -27,7 +27,7 @@ public:
                        ormek::TaskError errorTaskBack, InstallBack installBack = {});
 
 protected:
-    bool AcceptFile(DownloadTaskGroup& group, DownloadTask& task) override;
+    Verdict AcceptFileLater(DownloadTaskGroup& group, DownloadTask& task) override;
 
 private:
     // The install steps of the groups queued here and not yet complete.

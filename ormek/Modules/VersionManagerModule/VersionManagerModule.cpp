@@ -1,6 +1,8 @@
 #include "ormek/Modules/VersionManagerModule/VersionManagerModule.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -330,9 +332,11 @@ void VersionManagerModule::Download(UpdatePtr update, const std::vector<ResBuile
             m->InfoOutComp->UpdataView(kDownloadTitle, task->Url, value, task->Progress);
         }
     };
-    auto install = [self, update](DownloadTaskGroup&, DownloadTask& task) {
+    auto install = [self, update](DownloadTaskGroup&,
+                                  DownloadTask& task) -> VersionDownlooadComp::Verdict {
         auto m = self.lock();
-        return m && m->Install(*update, task);
+        if (!m) return [] { return std::optional<bool>(false); };
+        return m->Install(update, task);
     };
     auto completed = [self, update](DownloadTaskGroup& group, DownloadTask&) {
         if (auto m = self.lock()) m->FinishGroup(update, group);
@@ -354,41 +358,82 @@ void VersionManagerModule::Download(UpdatePtr update, const std::vector<ResBuile
     DownlooadComp->StartDownload(std::move(tasks), progress, completed, failed, install);
 }
 
+namespace {
+
+// What installing one file needs, copied so that a worker thread can do it alone.
+struct InstallJob {
+    std::string file;     // the downloaded file
+    std::string url;      // where it came from, for the log lines
+    std::string id;       // its bundle id
+    std::string md5;      // the digest the server's list gives
+    std::string target;   // where it goes in the resource folder
+    std::string listPath; // the local asset list
+    std::string listJson; // the list with this file's entry replaced
+};
+
+// Worker thread: the digest, the copy and the list, each replacing its file whole. Returns the
+// error line, empty on success.
+std::string RunInstall(const InstallJob& job) {
+    std::string digest = versionfiles::Md5OfFile(job.file);
+    if (!versionfiles::SameDigest(digest, job.md5)) {
+        std::error_code ec;
+        std::filesystem::remove(job.file, ec);
+        return "VersionManagerModule: " + job.url + " arrived with the MD5 " +
+               (digest.empty() ? std::string("(unreadable)") : digest) +
+               " where the asset list gives " + job.md5 + "; it is not installed";
+    }
+    std::string why;
+    if (!versionfiles::CopyFileReplacing(job.file, job.target, &why))
+        return "VersionManagerModule: cannot install " + job.id + ": " + why;
+    if (!versionfiles::WriteFileReplacing(job.listPath, job.listJson, &why))
+        return "VersionManagerModule: cannot write the asset list: " + why;
+    return {};
+}
+
+} // namespace
+
 // A file that arrived is installed only when its digest is the one the server's list gives;
 // the copy and the rewritten list each replace their file whole. Any failure leaves the
 // installed file and the list as they were and fails the download, so its retry fetches the
-// file again.
-bool VersionManagerModule::Install(Update& update, DownloadTask& task) {
-    auto entry = update.server.AppResInfo.find(task.Id);
-    if (entry == update.server.AppResInfo.end()) {
+// file again. The digest and the copies run on a worker thread: for a bundle of megabytes they
+// take tens of milliseconds, most of it waiting for the disk.
+std::function<std::optional<bool>()> VersionManagerModule::Install(const UpdatePtr& update,
+                                                                   DownloadTask& task) {
+    auto entry = update->server.AppResInfo.find(task.Id);
+    if (entry == update->server.AppResInfo.end()) {
         engine::Debug::LogError("VersionManagerModule: " + task.Id +
                                 " is not in the server's list");
-        return false;
+        return [] { return std::optional<bool>(false); };
     }
-    std::string digest = versionfiles::Md5OfFile(task.FileName);
-    if (!versionfiles::SameDigest(digest, entry->second.Md5)) {
-        engine::Debug::LogError("VersionManagerModule: " + task.Url + " arrived with the MD5 " +
-                                (digest.empty() ? std::string("(unreadable)") : digest) +
-                                " where the asset list gives " + entry->second.Md5 +
-                                "; it is not installed");
-        std::error_code ec;
-        std::filesystem::remove(task.FileName, ec);
-        return false;
-    }
-    std::string why;
-    if (!versionfiles::CopyFileReplacing(task.FileName, ResourceFolder() + "/" + task.Id, &why)) {
-        engine::Debug::LogError("VersionManagerModule: cannot install " + task.Id + ": " + why);
-        return false;
-    }
-    update.local.AppResInfo.insert_or_assign(task.Id, entry->second);
-    if (!versionfiles::WriteFileReplacing(update.listPath,
-                                          versionfiles::AssetListJson(update.local), &why)) {
-        engine::Debug::LogError("VersionManagerModule: cannot write the asset list: " + why);
-        return false;
-    }
-    update.installed.push_back(task.Id);
-    engine::Debug::Log("VersionManagerModule installed " + task.Id);
-    return true;
+    AppModuleAssetInfo next = update->local;
+    next.AppResInfo.insert_or_assign(task.Id, entry->second);
+    InstallJob job{task.FileName,
+                   task.Url,
+                   task.Id,
+                   entry->second.Md5,
+                   ResourceFolder() + "/" + task.Id,
+                   update->listPath,
+                   versionfiles::AssetListJson(next)};
+    auto pending = std::make_shared<std::future<std::string>>(
+        std::async(std::launch::async, [job = std::move(job)] { return RunInstall(job); }));
+    auto answer = std::make_shared<std::optional<bool>>();
+    ResBuileInfo info = entry->second;
+    std::string id = task.Id;
+    return [pending, answer, update, info, id]() -> std::optional<bool> {
+        if (*answer || pending->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return *answer;
+        std::string error = pending->get();
+        if (!error.empty()) {
+            engine::Debug::LogError(error);
+            *answer = false;
+            return *answer;
+        }
+        update->local.AppResInfo.insert_or_assign(id, info);
+        update->installed.push_back(id);
+        engine::Debug::Log("VersionManagerModule installed " + id);
+        *answer = true;
+        return *answer;
+    };
 }
 
 void VersionManagerModule::FinishGroup(UpdatePtr update, DownloadTaskGroup& group) {

@@ -83,7 +83,8 @@ private:
     void Decide(const VersionMap& local, const VersionMap& server, AppModuleAssetInfo localAssets,
                 CompleteBack Complete);
     void Download(UpdatePtr update, const std::vector<ResBuileInfo>& changed);
-    bool Install(Update& update, DownloadTask& task);
+    // Checks and installs TASK's file on a worker thread; the verdict answers once it is done.
+    std::function<std::optional<bool>()> Install(const UpdatePtr& update, DownloadTask& task);
     void FinishGroup(UpdatePtr update, DownloadTaskGroup& group);
     void StoreVersionAndFinish(UpdatePtr update);
     void Finish(const CompleteBack& Complete, bool downloaded);

@@ -1,11 +1,16 @@
 #pragma once
 // Shared pieces of the web request tests: a peer server per test and a bounded poll loop.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestPump.h"
@@ -50,6 +55,39 @@ inline std::filesystem::path ScratchDir() {
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+// A listener on 127.0.0.1 that never accepts, its queue filled, so that new connections hang in
+// the handshake (Linux drops the SYNs of a full accept queue).
+class StuckListener {
+public:
+    StuckListener() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(fd_, 0);
+        socklen_t len = sizeof addr;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            fillers_.push_back(c);
+        }
+    }
+    ~StuckListener() {
+        for (int c : fillers_)
+            close(c);
+        close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
 
 class WebPeerTest : public ::testing::Test {
 protected:

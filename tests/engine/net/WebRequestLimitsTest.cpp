@@ -2,6 +2,8 @@
 // stalls (before or during the answer) cannot keep a request pending for ever.
 #include "engine/net/WebRequest.h"
 
+#include <chrono>
+
 #include "tests/engine/net/NetTestSupport.h"
 
 namespace engine::testing {
@@ -20,6 +22,24 @@ TEST_F(WebRequestLimits, EveryRequestHasConnectAndLowSpeedTimeoutsAndAMemoryCap)
     auto* buffer = request->downloadHandlerAs<BufferDownloadHandler>();
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->maxBytes(), BufferDownloadHandler::kDefaultMaxBytes);
+}
+
+// Takes the default's full 15 s of real time; labelled "slow" (see CMakeLists.txt), so ctest
+// starts it first and the rest run beside it.
+TEST(WebRequestDefaultTimeout, AHangingHandshakeEndsInTheConnectTimeoutAfterTheDefault) {
+    StuckListener stuck;
+    auto request = WebRequest::Get("http://127.0.0.1:" + std::to_string(stuck.port()) + "/");
+    const auto start = std::chrono::steady_clock::now();
+    request->Send();
+    ASSERT_TRUE(PumpUntilDone(request, WebRequest::kDefaultConnectTimeout + 30));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(request->result(), Result::ConnectionError);
+    EXPECT_EQ(request->error(),
+              "Connect timeout: no connection to " + request->url() + " within 15 s");
+    // A lower bound only: it tells the default from a shorter limit, whatever the load.
+    EXPECT_GE(waited, WebRequest::kDefaultConnectTimeout - 0.5);
+    EXPECT_EQ(WebRequestPump::InFlight(), 0u);
 }
 
 TEST_F(WebRequestLimits, ABodyPastTheMemoryCapFailsTheRequest) {

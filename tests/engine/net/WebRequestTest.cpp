@@ -247,39 +247,6 @@ TEST_F(WebRequestTest, FailuresCompleteExactlyOnce) {
     EXPECT_EQ(WebRequestPump::InFlight(), 0u);
 }
 
-// A listener that never accepts, its queue filled, so that new connections hang in the
-// handshake.
-class StuckListener {
-public:
-    StuckListener() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd_, 0);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        for (int i = 0; i < 4; ++i) {
-            int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            fillers_.push_back(c);
-        }
-    }
-    ~StuckListener() {
-        for (int c : fillers_)
-            close(c);
-        close(fd_);
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
-
 TEST_F(WebRequestTest, ConnectTimeoutStopsAHangingHandshake) {
     StuckListener stuck;
     auto request = WebRequest::Get("http://127.0.0.1:" + std::to_string(stuck.port()) + "/");
@@ -398,7 +365,7 @@ TEST_F(WebRequestTest, FileAddressesReadLocalFiles) {
 // fast download costs each frame a bounded amount of work however fast the peer sends.
 TEST_F(WebRequestTest, OnePollMovesABoundedNumberOfBytes) {
     constexpr size_t kBudget = 64 * 1024;
-    constexpr size_t kLibcurlPiece = 256 * 1024;
+    constexpr size_t kLibcurlPiece = 64 * 1024;
     constexpr size_t kTotal = 4 << 20;
     WebRequestPump::SetBytesPerPoll(kBudget);
     auto dir = ScratchDir();
@@ -432,6 +399,62 @@ TEST_F(WebRequestTest, OnePollMovesABoundedNumberOfBytes) {
         EXPECT_LE(most, c.mostPerPoll);
         EXPECT_GE(polls, int(kTotal / c.mostPerPoll));
     }
+}
+
+// Requests in flight together share a poll: its bytes evenly, and once its time is up each
+// one that has had a piece waits for the next poll, so none is starved and the poll's cost
+// does not grow with the number of downloads.
+TEST_F(WebRequestTest, RequestsInFlightShareAPollsBytesAndTime) {
+    constexpr size_t kReadPiece = 256 * 1024;   // a local read's piece
+    constexpr size_t kLibcurlPiece = 64 * 1024; // libcurl's receive buffer
+    constexpr size_t kTotal = 3 << 20;
+    auto dir = ScratchDir();
+    {
+        std::ofstream out(dir / "big.bin", std::ios::binary);
+        for (size_t i = 0; i < kTotal; ++i)
+            out.put(char(PatternByte(i)));
+    }
+    const std::string file = WebRequest::FileUrl((dir / "big.bin").string());
+    const std::string http = Url("/bytes?n=" + std::to_string(kTotal));
+    struct Case {
+        const char* what;
+        size_t bytesPerPoll;
+        double timePerPoll;
+        std::vector<std::string> urls;
+        size_t mostPerPoll; // for each request
+    };
+    const std::vector<Case> cases = {
+        {"bytes shared by two reads", 256 * 1024, 1e6, {file, file}, 128 * 1024},
+        {"bytes shared by four reads", 256 * 1024, 1e6, {file, file, file, file}, 64 * 1024},
+        {"no time: one piece each", 64 << 20, 0, {file, file, file}, kReadPiece},
+        {"no time: one piece each, over HTTP", 64 << 20, 0, {http, http}, kLibcurlPiece},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebRequestPump::SetBytesPerPoll(c.bytesPerPoll);
+        WebRequestPump::SetTimePerPoll(c.timePerPoll);
+        std::vector<WebRequestPtr> requests;
+        for (const auto& url : c.urls)
+            requests.push_back(WebRequest::Get(url)->Send());
+        std::vector<uint64_t> last(requests.size(), 0), most(requests.size(), 0);
+        ASSERT_TRUE(PumpUntil([&] {
+            bool all = true;
+            for (size_t i = 0; i < requests.size(); ++i) {
+                most[i] = std::max(most[i], requests[i]->downloadedBytes() - last[i]);
+                last[i] = requests[i]->downloadedBytes();
+                all &= requests[i]->isDone();
+            }
+            return all;
+        }));
+        for (size_t i = 0; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i]->result(), Result::Success) << requests[i]->error();
+            EXPECT_EQ(requests[i]->data().size(), kTotal);
+            EXPECT_TRUE(IsPattern(requests[i]->data()));
+            EXPECT_LE(most[i], c.mostPerPoll) << "request " << i;
+        }
+    }
+    WebRequestPump::SetBytesPerPoll(2 << 20);
+    WebRequestPump::SetTimePerPoll(0.5);
 }
 
 TEST_F(WebRequestTest, HeaderWithLineBreakIsRefused) {

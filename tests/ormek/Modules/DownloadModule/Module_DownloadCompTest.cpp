@@ -287,3 +287,82 @@ TEST(Module_DownloadComp, WithoutASchedulerTheFileFailsAtOnce) {
     EXPECT_TRUE(t.log().Contains(engine::LogLevel::Error, "NoScheduler No Load CoroutineComp"));
     EXPECT_TRUE(owner->DownlooadComp->IsDownloading) << "halted, as after any failure";
 }
+
+namespace {
+class LateDownloader;
+
+// A queue whose word on each arrived file comes later, when the test gives it, as an install
+// on a worker thread does.
+class LateQueue : public Module_DownloadComp<LateDownloader> {
+public:
+    std::vector<std::string> asked; // the files a verdict was asked for, in order
+    std::optional<bool> answer;     // the verdict on the file asked last, once given
+    int looks = 0;                  // times a verdict was looked at
+
+protected:
+    Verdict AcceptFileLater(DownloadTaskGroup&, DownloadTask& task) override {
+        asked.push_back(task.Id);
+        answer.reset();
+        return [this] {
+            ++looks;
+            return answer;
+        };
+    }
+};
+
+class LateDownloader : public ManagerContorBase<LateDownloader> {
+public:
+    std::shared_ptr<LateQueue> DownlooadComp;
+    using ManagerContorBase<LateDownloader>::Load;
+    void Load(const Args& agr) override {
+        CoroutineComp = AddComp<Module_CoroutineComp>();
+        DownlooadComp = AddComp<LateQueue>();
+        ManagerContorBase<LateDownloader>::Load(agr);
+    }
+};
+
+class LateVerdictTest : public ServicePeerTest {
+protected:
+    void SetUp() override {
+        ServicePeerTest::SetUp();
+        dir = ScratchDir();
+        owner = StartWithRoutines<LateDownloader>(t);
+        ASSERT_NE(owner, nullptr);
+        queue = owner->DownlooadComp.get();
+    }
+    TaskPtr Task(const std::string& id, const std::string& path) {
+        return std::make_shared<DownloadTask>(id, Url(path), (dir / "staging" / id).string(), 1);
+    }
+
+    engine::TestEngine t;
+    fs::path dir;
+    LateDownloader* owner = nullptr;
+    LateQueue* queue = nullptr;
+    Journal journal;
+};
+} // namespace
+
+// While the word on an arrived file is pending, the queue stays on that file: frames go on,
+// nothing is reported and no further file starts; the answer then completes or fails it.
+TEST_F(LateVerdictTest, TheQueueWaitsFramesForALateVerdictThenFollowsIt) {
+    auto group = journal.Group(
+        "A", {Task("game/prefab", "/bytes?n=1204"), Task("game/sound", "/bytes?n=2408")});
+    queue->AddTask(group);
+    ASSERT_TRUE(TickUntil(t, [&] { return queue->asked.size() == 1; }));
+    const int looksBefore = queue->looks;
+    t.RunFrames(5);
+    EXPECT_GE(queue->looks, looksBefore + 5) << "asked once per frame";
+    queue->StartNextTask(); // the file is still being worked on
+    t.RunFrames(2);
+    EXPECT_TRUE(journal.events.empty());
+    EXPECT_EQ(queue->asked.size(), 1u);
+    EXPECT_TRUE(queue->IsDownloading);
+
+    queue->answer = true;
+    ASSERT_TRUE(TickUntil(t, [&] { return queue->asked.size() == 2; }));
+    EXPECT_EQ(journal.events, std::vector<std::string>{"A done game/prefab"});
+    queue->answer = false;
+    ASSERT_TRUE(TickUntil(t, [&] { return journal.events.size() == 2; }));
+    EXPECT_EQ(journal.events[1], "A error game/sound");
+    EXPECT_FALSE(group->IsComp);
+}

@@ -1,7 +1,12 @@
 #include "ormek/Modules/ServiceModule/ServiceModule.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "SocketPeer.h"
@@ -15,6 +20,7 @@
 #include "ormek/Modules/ServiceModule/ServiceModuleUdpComp.h"
 #include "ormek/Modules/ServiceModule/SocketException.h"
 #include "ormek/Modules/ServiceModule/TcpClient.h"
+#include "ormek/Modules/ServiceModule/UdpClient.h"
 #include "ormek/Modules/TimerModule/TimerModule.h"
 
 namespace ormek {
@@ -252,6 +258,89 @@ TEST_F(ServiceModuleTest, UdpTalksToTheServerPortAndASecondInitOnlyWarns) {
         Tick();
     EXPECT_EQ(dealt.size(), 1u);                // the other sender's datagram was not read
     EXPECT_FALSE(t.log().Contains("发送消息")); // datagrams are not logged
+}
+
+// A server-side UDP socket on 127.0.0.1 that sends datagrams straight to the client's port.
+class UdpServer {
+public:
+    UdpServer() {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr = Loopback(0);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~UdpServer() { close(fd_); }
+    int Port() const { return port_; }
+    bool SendTo(uint16_t port, const std::vector<uint8_t>& bytes) {
+        sockaddr_in to = Loopback(port);
+        return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                      sizeof to) == ssize_t(bytes.size());
+    }
+
+private:
+    static sockaddr_in Loopback(uint16_t port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        return addr;
+    }
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A server flooding datagrams while the main loop handles none: the queue stops at its bound,
+// keeps the oldest datagrams in order and drops the newest; once drained, datagrams flow again.
+TEST_F(ServiceModuleTest, AFloodOfDatagramsIsDroppedAtTheQueueBoundKeepingTheOldest) {
+    constexpr int kDatagrams = 10000; // 10 MB in datagrams that fit the client's buffer
+    constexpr size_t kPayload = 1000;
+    constexpr int kBurst = 32; // well within the kernel's receive buffer
+    static_assert(kPayload + DefMessage::headsize <= UdpClient::bufferSize);
+    static_assert(kDatagrams * kPayload > ReceivedMessageQueue::kDefaultMaxBytes);
+    UdpServer server;
+    net->ip = "127.0.0.1";
+    net->InitUdp(server.Port());
+    auto udp = net->GetUdpComp();
+    ASSERT_NE(udp, nullptr);
+    auto seen = [&] { return Queued() + udp->DroppedDatagrams(); };
+    size_t peak = 0;
+    for (int i = 0; i < kDatagrams; ++i) {
+        DefMessage m;
+        m.WriteMessage(uint16_t(i), 0, std::vector<uint8_t>(kPayload, uint8_t(i)));
+        ASSERT_TRUE(server.SendTo(udp->LocalPort(), m.ToBytes()));
+        // In bursts, so that the kernel's own buffer never overflows and every datagram
+        // reaches the queue's decision.
+        if ((i + 1) % kBurst == 0 || i + 1 == kDatagrams) {
+            ASSERT_TRUE(WaitReal([&] { return seen() == size_t(i + 1); })) << "datagram " << i;
+            peak = std::max(peak, net->GetMessageComp()->QueuedBytes());
+        }
+    }
+    const size_t kept = Queued();
+    EXPECT_GT(udp->DroppedDatagrams(), 0u);
+    EXPECT_EQ(kept + udp->DroppedDatagrams(), size_t(kDatagrams));
+    EXPECT_LE(peak, ReceivedMessageQueue::kDefaultMaxBytes + kPayload + 1); // one datagram past
+    EXPECT_GE(peak, ReceivedMessageQueue::kDefaultMaxBytes);
+    const auto entries = t.log().Entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const engine::LogEntry& e) {
+                                return e.level == LogLevel::Warning &&
+                                       e.text.find("UDP datagrams dropped") != std::string::npos;
+                            }),
+              1);
+
+    for (int i = 0; i < 20000 && dealt.size() < kept; ++i)
+        Tick(); // one message per frame; the socket thread has nothing more to deliver
+    ASSERT_EQ(dealt.size(), kept);
+    for (size_t i = 0; i < dealt.size(); ++i)
+        ASSERT_EQ(dealt[i].mainId, uint16_t(i)); // the oldest, in order
+    DefMessage after;
+    after.WriteMessage(999, 0, {'o', 'k'});
+    ASSERT_TRUE(server.SendTo(udp->LocalPort(), after.ToBytes()));
+    ASSERT_TRUE(TickUntil([&] { return dealt.size() == kept + 1; }));
+    EXPECT_EQ(dealt.back().mainId, 999);
+    EXPECT_EQ(udp->DroppedDatagrams(), size_t(kDatagrams) - kept);
 }
 
 TEST_F(ServiceModuleTest, ClosingTheModuleEndsTheConnection) {
