@@ -36,8 +36,9 @@ function(tuoluo_link_window_library target)
 endfunction()
 
 # Libraries register nothing by being loaded, so every test and benchmark executable registers
-# the types of the layer it links before main, from a source compiled into it
-# (tests/support/Register<Layer>Layer.cpp). Executables made by hand call this too.
+# the types of the layer it links before main, from a source linked into it
+# (tests/support/Register<Layer>Layer.cpp, compiled once per layer). Executables made by hand
+# call this too.
 function(tuoluo_register_layer_types target layer)
     if(layer STREQUAL "ormek")
         set(src RegisterFrameworkLayer.cpp)
@@ -50,7 +51,14 @@ function(tuoluo_register_layer_types target layer)
     else()
         message(FATAL_ERROR "${target}: no type registration for layer '${layer}'")
     endif()
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/${src})
+    set(objects tuoluo_register_${layer})
+    if(NOT TARGET ${objects})
+        add_library(${objects} OBJECT ${PROJECT_SOURCE_DIR}/tests/support/${src})
+        target_link_libraries(${objects} PUBLIC ${layer})
+        target_include_directories(${objects} PRIVATE ${PROJECT_SOURCE_DIR})
+        tuoluo_warnings(${objects})
+    endif()
+    target_link_libraries(${target} PRIVATE ${objects})
 endfunction()
 
 # One GoogleTest executable linked against a layer; each case runs in its own process.

@@ -289,7 +289,12 @@ const LoadedAsset* AssetBundle::LoadEntry(size_t i) {
     std::string where = origin_ + ":" + e.path;
     const auto* kind = AssetKinds::Find(e.kind);
     if (!kind || !kind->load) {
-        Debug::LogError(where + ": no loader for the asset kind '" + e.kind + "'");
+        std::string message = where + ": no loader for the asset kind '" + e.kind + "'";
+        // With no kind at all the start-up call is missing, not this one loader.
+        if (AssetKinds::Names().empty())
+            message += " (no asset kind is registered: the program has not called "
+                       "engine::RegisterEngineTypes or its library's registration function)";
+        Debug::LogError(message);
         failed_[i] = true;
         return nullptr;
     }

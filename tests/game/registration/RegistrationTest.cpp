@@ -92,6 +92,18 @@ TEST(Registration, WithoutTheCallStartingAModuleByNameSaysTheRegistrationIsMissi
                              "program has not called ormek::RegisterFrameworkTypes"));
 }
 
+TEST(Registration, WithoutTheCallABundleSaysTheRegistrationIsMissing) {
+    const fs::path file = fs::path(TUOLUO_BINARY_DIR) / "resbuild/commonmodule/prefab.zyph";
+    std::string error;
+    auto bundle = engine::AssetBundle::LoadFromMemory(ReadFile(file), file.string(), &error);
+    ASSERT_NE(bundle, nullptr) << error;
+    ASSERT_FALSE(bundle->entries().empty());
+    engine::LogCapture log;
+    EXPECT_EQ(bundle->LoadAsset<engine::Prefab>(bundle->entries()[0].name), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "no loader for the asset kind 'Prefab' (no asset kind is registered"));
+}
+
 TEST(Registration, TheGameFunctionRegistersEveryLayerBelowIt) {
     game::RegisterGameTypes();
     for (const char* type : {"Transform",
