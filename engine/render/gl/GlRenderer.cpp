@@ -264,32 +264,51 @@ struct RenderSystem::Impl {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         depth.Use();
-        // Casters of one mesh go in one instanced draw; depth alone does not depend on the
-        // order of drawing.
+        // Casters of one mesh and facing go in one instanced draw; depth alone does not
+        // depend on the order of drawing. Single-sided casters draw only their faces turned
+        // to the light: the nearest surface of a closed mesh is one of those anyway, and the
+        // map is rasterised about half as often (a floor slab's underside no longer covers
+        // the whole map a second time).
+        enum Facing { kBoth, kCounterClockwise, kClockwise };
         struct Caster {
             const gl::GpuMesh* mesh;
+            Facing facing;
             glm::mat4 mvp;
         };
         std::vector<Caster> byMesh;
         byMesh.reserve(casters.size());
         for (auto& [r, model] : casters)
-            if (const gl::GpuMesh* g = meshes.Get(r->sharedMesh()))
-                byMesh.push_back({g, s.viewProj * model});
+            if (const gl::GpuMesh* g = meshes.Get(r->sharedMesh())) {
+                // A mirroring model swaps which winding faces the light (the light's own
+                // view and projection do not mirror).
+                Facing facing = r->drawMaterial().doubleSided            ? kBoth
+                                : glm::determinant(glm::mat3(model)) > 0 ? kCounterClockwise
+                                                                         : kClockwise;
+                byMesh.push_back({g, facing, s.viewProj * model});
+            }
         std::stable_sort(byMesh.begin(), byMesh.end(), [](const Caster& a, const Caster& b) {
-            return std::less<const gl::GpuMesh*>()(a.mesh, b.mesh);
+            if (a.mesh != b.mesh) return std::less<const gl::GpuMesh*>()(a.mesh, b.mesh);
+            return a.facing < b.facing;
         });
         glBindBuffer(GL_ARRAY_BUFFER, meshes.instanceBuffer());
         std::vector<glm::mat4> mvps;
         for (size_t i = 0; i < byMesh.size();) {
             const gl::GpuMesh* g = byMesh[i].mesh;
+            Facing facing = byMesh[i].facing;
             mvps.clear();
-            for (; i < byMesh.size() && byMesh[i].mesh == g; ++i)
+            for (; i < byMesh.size() && byMesh[i].mesh == g && byMesh[i].facing == facing; ++i)
                 mvps.push_back(byMesh[i].mvp);
+            if (facing == kBoth) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                glFrontFace(facing == kCounterClockwise ? GL_CCW : GL_CW);
+            }
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mvps.size() * sizeof(glm::mat4)), mvps.data(),
                          GL_STREAM_DRAW);
             glBindVertexArray(g->vao);

@@ -157,6 +157,38 @@ TEST(RenderScene, SettingForcesEitherQualityLevelAndBothCastShadows) {
     }
 }
 
+// Single-sided casters put only their faces turned to the light into the shadow map: a
+// thin disc facing the light casts the same shadow single-sided as double-sided.
+TEST(RenderScene, SingleSidedDiscFacingTheLightCastsItsShadow) {
+    TestEngine t;
+    OPEN_WINDOW_OR_SKIP(backend, 540, 960);
+    auto scene = testscene::Build();
+    MeshRenderer* disc = scene.primitives[5];
+    ASSERT_TRUE(disc->material().doubleSided);
+    auto frame = [&] {
+        t.Tick();
+        return RenderSystem::Find()->ReadPixels();
+    };
+    auto differing = [](const RgbaImage& a, const RgbaImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                n += Luma(a.ColorAt(x, y)) - Luma(b.ColorAt(x, y)) > 0.05f ||
+                     Luma(b.ColorAt(x, y)) - Luma(a.ColorAt(x, y)) > 0.05f;
+        return n;
+    };
+    scene.burst->Stop(true);
+    RgbaImage both = frame();
+    disc->castShadows = false;
+    RgbaImage none = frame();
+    disc->castShadows = true;
+    disc->material().doubleSided = false;
+    RgbaImage single = frame();
+    SavePng(single, windowtest::ArtifactPath("single_sided_disc.png"));
+    EXPECT_GT(differing(both, none), 2000); // the disc's shadow covers that much floor
+    EXPECT_LT(differing(both, single), 200);
+}
+
 TEST(RenderScene, CullingMaskViewportAndDepthOrder) {
     TestEngine t;
     OPEN_WINDOW_OR_SKIP(backend, 400, 400);
