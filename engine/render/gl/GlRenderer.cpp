@@ -130,6 +130,7 @@ struct RenderSystem::Impl {
                     std::string defines = "#define SHADOW_TAPS " + std::to_string(taps) + "\n";
                     if (unlit) defines += "#define UNLIT\n";
                     if (textured) defines += "#define TEXTURED\n";
+                    if (quality == RenderQuality::Low) defines += "#define FAST_SPECULAR\n";
                     auto program = std::make_unique<gl::Program>();
                     if (!program->Compile("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment,
                                           error, defines))

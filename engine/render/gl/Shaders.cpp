@@ -33,6 +33,9 @@ void main() {
 //   UNLIT        colour and emission only
 //   TEXTURED     the colour is multiplied by uTexture
 //   SHADOW_TAPS  0 no shadow map, 1 one filtered tap (hard edge), 9 a 3x3 filter (soft edge)
+//   FAST_SPECULAR  the highlight's power curve by Schlick's rational stand-in, a division
+//                instead of the logarithm and exponential a software rasteriser evaluates
+//                by polynomials for every pixel
 // Variants instead of uniform switches: a software rasteriser runs both sides of a branch
 // for every pixel, so a switched-off texture or shadow filter would still cost its taps.
 const char* const kLitFragment = R"(
@@ -100,7 +103,14 @@ void main() {
 #endif
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
-    float spec = uGloss * pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * step(0.0001, lit);
+    float e = mix(8.0, 96.0, uGloss);
+    float nh = max(dot(n, h), 0.0);
+#ifdef FAST_SPECULAR
+    float curve = nh / (e - e * nh + nh);
+#else
+    float curve = pow(nh, e);
+#endif
+    float spec = uGloss * curve * step(0.0001, lit);
     vec3 rgb = base.rgb * (uAmbient + uLightColor * lit) + uLightColor * spec * lit + uEmission;
     fragColor = vec4(rgb, base.a);
 #endif
