@@ -32,7 +32,7 @@ void main() {
 // emission, and shadows from a shadow map. The variant is fixed when the program is built:
 //   UNLIT        colour and emission only
 //   TEXTURED     the colour is multiplied by uTexture
-//   SHADOW_TAPS  0 no shadow map, 1 one filtered tap (hard edge), 9 a 3x3 filter (soft edge)
+//   SHADOW_TAPS  0 no shadow map, 1 one tap (hard edge), 9 a 3x3 filter (soft edge)
 //   FAST_SPECULAR  the highlight's power curve by Schlick's rational stand-in, a division
 //                instead of the logarithm and exponential a software rasteriser evaluates
 //                by polynomials for every pixel
