@@ -8,7 +8,7 @@ namespace engine {
 
 enum class RenderQuality {
     High, // soft shadows (nine filtered taps) from a 2048 texel shadow map
-    Low,  // hard-edged shadows (the nearest texel) from a 1024 texel map, and a highlight
+    Low,  // hard-edged shadows (the nearest texel) from a 512 texel map, and a highlight
           // curve by a division instead of a power
 };
 

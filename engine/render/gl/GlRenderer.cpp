@@ -37,11 +37,12 @@ namespace engine {
 
 namespace {
 
-// Shadow map texels a side: the map spans the casters' outline as the light sees it, so at
-// 1024 an arena keeps about the texel density the high level's 2048 had over a square around
-// the casters' bounding sphere.
+// Shadow map texels a side. The map spans only what the cameras see of the casters' outline
+// as the light sees it, so a battle's 512 texels come to about one per two screen pixels;
+// a software rasteriser pays for every texel each frame (it was a quarter of the frame at
+// 1024).
 constexpr int kShadowSizeHigh = 2048;
-constexpr int kShadowSizeLow = 1024;
+constexpr int kShadowSizeLow = 512;
 // Beyond this radius the shadow map follows the first camera instead of every caster.
 constexpr float kMaxShadowRadius = 40;
 
@@ -218,6 +219,7 @@ struct RenderSystem::Impl {
         if (!light || light->shadows == LightShadows::None || !shadowFbo) return s;
         glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
         std::vector<std::pair<MeshRenderer*, glm::mat4>> casters;
+        uint32_t casterLayers = 0;
         for (MeshRenderer* r : RenderRegistry::meshRenderers()) {
             if (!r->castShadows || !r->isActiveAndEnabled()) continue;
             Mesh* mesh = r->mesh();
@@ -226,6 +228,8 @@ struct RenderSystem::Impl {
             glm::mat4 model = ModelOf(r);
             GrowBounds(*mesh, model, lo, hi);
             casters.push_back({r, model});
+            int layer = r->gameObject() ? r->gameObject()->layer : 0;
+            if (layer >= 0 && layer < 32) casterLayers |= 1u << uint32_t(layer);
         }
         stats.shadowCasters = int(casters.size());
         if (casters.empty()) return s;
@@ -251,6 +255,15 @@ struct RenderSystem::Impl {
         }
         across0 = glm::max(across0, glm::vec2(-radius));
         across1 = glm::min(across1, glm::vec2(radius));
+        // Only what the cameras see needs shadows, and a caster that shades a seen point
+        // lies across the light where that point does: the map spans no more than the
+        // outline of the cameras' views (within the casters' sphere) either.
+        glm::vec2 seen0, seen1;
+        if (SeenAcrossLight(views, casterLayers, view, centre, radius, &seen0, &seen1)) {
+            glm::vec2 lo = glm::max(across0, seen0), hi = glm::min(across1, seen1);
+            // No overlap: the cameras see none of the casters; any map will do.
+            if (lo.x < hi.x && lo.y < hi.y) across0 = lo, across1 = hi;
+        }
         // Half a texel's margin keeps the outermost caster off the map's clamped border.
         glm::vec2 margin = (across1 - across0) / float(shadowSize) + glm::vec2(0.01f);
         across0 -= margin;
@@ -329,6 +342,47 @@ struct RenderSystem::Impl {
 
     // The view, light and shadows the lit programs draw with until the next BeginLit; each
     // variant gets them when it is first used for the view.
+    // The outline, in the light's view LIGHT, of what the views that draw the casters' layers
+    // see within the sphere at CENTRE of RADIUS. False when none sees into it.
+    static bool SeenAcrossLight(const std::vector<gl::View>& views, uint32_t casterLayers,
+                                const glm::mat4& light, glm::vec3 centre, float radius,
+                                glm::vec2* lo, glm::vec2* hi) {
+        glm::vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
+        bool any = false;
+        for (const gl::View& v : views) {
+            if (!(v.cullingMask & casterLayers)) continue;
+            float along = glm::dot(centre - v.position, v.forward);
+            if (along + radius <= 0) continue; // the sphere is behind the camera
+            glm::mat4 toWorld = glm::inverse(v.viewProj);
+            auto corner = [&](float x, float y, float z) {
+                glm::vec4 p = toWorld * glm::vec4(x, y, z, 1);
+                return glm::vec3(p) / p.w;
+            };
+            for (float x : {-1.0f, 1.0f})
+                for (float y : {-1.0f, 1.0f}) {
+                    // The frustum's edge from its near to its far plane, cut to the depths
+                    // the sphere spans.
+                    glm::vec3 n = corner(x, y, -1), f = corner(x, y, 1);
+                    float dn = glm::dot(n - v.position, v.forward);
+                    float df = glm::dot(f - v.position, v.forward);
+                    if (df - dn < 1e-6f) continue;
+                    float from = std::max(dn, along - radius), to = std::min(df, along + radius);
+                    if (from > to) continue;
+                    for (float d : {from, to}) {
+                        glm::vec3 w = n + (f - n) * ((d - dn) / (df - dn));
+                        glm::vec2 p = glm::vec2(light * glm::vec4(w, 1));
+                        a = glm::min(a, p);
+                        b = glm::max(b, p);
+                        any = true;
+                    }
+                }
+        }
+        if (!any) return false;
+        *lo = a;
+        *hi = b;
+        return true;
+    }
+
     void BeginLit(const gl::View& v, Light* light, const ShadowSetup& shadow) {
         litView = &v;
         litLight = light;
