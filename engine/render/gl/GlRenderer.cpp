@@ -169,8 +169,9 @@ struct RenderSystem::Impl {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
                      GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         // A filtered compare blends four texels' verdicts, which a software rasteriser pays
-        // four fetches for; at the low level a texel of the fitted map is about a screen
-        // pixel of the battle, so the nearest texel's verdict looks nearly the same.
+        // four fetches for; at the low level a texel of the fitted map covers one or two
+        // pixels of a battle, so the nearest texel's verdict makes an edge only a little
+        // more stepped.
         GLint filter = quality == RenderQuality::Low ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
