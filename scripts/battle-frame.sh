@@ -2,12 +2,13 @@
 # The cost of a battle frame as a player on a low-end machine would see it: the bot plays one
 # battle in a 540 x 960 window under the software renderer (Xvfb + llvmpipe) on two cores,
 # and the frame work (start of frame to swap, the frame cap's sleep left out) and draw calls
-# of each stretch of frames are printed beside the 16.7 ms budget.
+# of each stretch of frames are printed beside the 16.7 ms budget, then the battle's mean,
+# 95th percentile and worst frame.
 #
 #   scripts/battle-frame.sh [--seed S] [--frames N] [--skip N] [--cores LIST] [--screenshot FILE]
 #
-# The summary line counts the stretches after the first SKIP frames (default 300: the bot is
-# in the battle by then; the frames before draw the home view and load the arena).
+# The summary line counts the frames after the first SKIP (default 300: the bot is in the
+# battle by then; the frames before draw the home view and load the arena).
 # The window shows the last frame in FILE (default build/test-artifacts/battle-frame.png):
 # with the same seed and frame count the picture is the same from run to run.
 set -euo pipefail
@@ -38,8 +39,9 @@ log="$data/run.log"
 trap 'rm -rf "$data"' EXIT
 stretch=60
 
+# One report line a frame, gathered into stretches here, so the percentile is of frames.
 # A screen taller than the window, so the window opens at its full 540 x 960.
-TUOLUO_FRAME_REPORT=$stretch LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+TUOLUO_FRAME_REPORT=1 LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
     SDL_AUDIODRIVER=dummy \
     xvfb-run -a -s "-screen 0 1280x1100x24 -nolisten tcp" \
     taskset -c "$cores" "$game" --bot --battles 1 --seed "$seed" --frames "$frames" \
@@ -49,25 +51,34 @@ grep -q "renderer" "$log" || { echo "the window did not open:" >&2; tail -5 "$lo
 grep -o "Window .*" "$log" | head -1
 echo "cores $cores, seed $seed, $frames frames, $stretch frames a line; budget 16.7 ms"
 grep -o "Frame report: .*" "$log" | awk -v budget=16.7 -v skip="$skip" -v stretch="$stretch" '
+    function line(first, last) {
+        printf "frames %5d-%5d  work mean %6.2f ms  worst %6.2f ms  draw calls %6.1f (max %d)\n",
+            first, last, sum / cnt, worst, calls / cnt, maxc
+        sum = 0; cnt = 0; worst = 0; calls = 0; maxc = 0
+    }
     {
         for (i = 1; i <= NF; ++i) {
-            if ($i == "mean" && $(i - 1) == "work") mean = $(i + 1)
-            if ($i == "worst") worst = $(i + 1)
-            if ($i == "calls") calls = $(i + 2); sub(",", "", calls)
-            if ($i == "max") maxc = $(i + 1); sub(",", "", maxc)
+            if ($i == "mean" && $(i - 1) == "work") work = $(i + 1)
+            if ($i == "calls") { dc = $(i + 2); sub(",", "", dc) }
         }
-        n++; means[n] = mean; worsts[n] = worst; draws[n] = calls
-        printf "frames %5d-%5d  work mean %6.2f ms  worst %6.2f ms  draw calls %6.1f (max %s)\n",
-            (n - 1) * stretch + 1, n * stretch, mean, worst, calls, maxc
+        n++; sum += work; cnt++; calls += dc
+        if (work > worst) worst = work
+        if (dc + 0 > maxc) maxc = dc + 0
+        if (n > skip) { k++; works[k] = work; all += work; draws += dc; if (work > top) top = work }
+        if (n % stretch == 0) line(n - stretch + 1, n)
     }
     END {
         if (n == 0) { print "no frame report in the log"; exit 1 }
-        sum = 0; k = 0; w = 0; dc = 0
-        for (i = 1; i <= n; ++i) if ((i - 1) * stretch >= skip) {
-            sum += means[i]; k++; dc += draws[i]; if (worsts[i] > w) w = worsts[i]
+        if (cnt > 0) line(n - cnt + 1, n)
+        if (k == 0) { print "no frames after the first " skip; exit 1 }
+        # 95th percentile, nearest rank.
+        for (i = 2; i <= k; ++i) {
+            v = works[i]
+            for (j = i - 1; j >= 1 && works[j] > v; --j) works[j + 1] = works[j]
+            works[j + 1] = v
         }
-        if (k == 0) { print "no stretch after the first " skip " frames"; exit 1 }
-        printf "battle: %d stretches, work mean %.2f ms, worst %.2f ms, draw calls %.1f (budget %s ms: %s)\n",
-            k, sum / k, w, dc / k, budget, (sum / k <= budget ? "fits" : "over")
+        r = int(0.95 * k + 0.999999); if (r < 1) r = 1
+        printf "battle: %d frames, work mean %.2f ms, p95 %.2f ms, worst %.2f ms, draw calls %.1f (budget %s ms: %s)\n",
+            k, all / k, works[r], top, draws / k, budget, (all / k <= budget ? "fits" : "over")
     }'
 echo "screenshot $shot"

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RgbaImage.h"
 
 namespace engine {
@@ -55,6 +56,8 @@ public:
     const RenderStats& stats() const;
     // The GL driver, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
     std::string rendererName() const;
+    // The level chosen when the renderer was installed (setting "render.quality").
+    RenderQuality quality() const;
 
     struct Impl;
 

@@ -9,10 +9,10 @@ namespace {
 // Desktop GL 3.3 core runs the GLSL ES 3.00 bodies unchanged under this header.
 constexpr const char* kHeader = "#version 330 core\n";
 
-GLuint CompileStage(GLenum stage, const char* body, std::string* log) {
+GLuint CompileStage(GLenum stage, const char* body, const std::string& defines, std::string* log) {
     GLuint s = glCreateShader(stage);
-    const char* sources[] = {kHeader, body};
-    glShaderSource(s, 2, sources, nullptr);
+    const char* sources[] = {kHeader, defines.c_str(), body};
+    glShaderSource(s, 3, sources, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -35,14 +35,14 @@ Program::~Program() {
 }
 
 bool Program::Compile(const char* name, const char* vertex, const char* fragment,
-                      std::string* error) {
+                      std::string* error, const std::string& defines) {
     std::string log;
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, &log);
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, defines, &log);
     if (!vs) {
         *error = std::string(name) + " vertex shader: " + log;
         return false;
     }
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, &log);
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, defines, &log);
     if (!fs) {
         glDeleteShader(vs);
         *error = std::string(name) + " fragment shader: " + log;

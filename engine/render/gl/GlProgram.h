@@ -16,7 +16,9 @@ public:
     Program& operator=(const Program&) = delete;
 
     // False with ERROR set (naming the program) when a stage fails to compile or link.
-    bool Compile(const char* name, const char* vertex, const char* fragment, std::string* error);
+    // DEFINES (lines of "#define ...") go before both bodies, to pick a variant of them.
+    bool Compile(const char* name, const char* vertex, const char* fragment, std::string* error,
+                 const std::string& defines = {});
     void Use() const { glUseProgram(id_); }
     GLint U(const char* uniform);
     GLuint id() const { return id_; }

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -16,11 +17,13 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlMeshCache.h"
@@ -34,15 +37,28 @@ namespace engine {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+// Shadow map texels a side. The map spans only what the cameras see of the casters' outline
+// as the light sees it, so a battle's 512 texels come to about one per two screen pixels;
+// a software rasteriser pays for every texel each frame (it was a quarter of the frame at
+// 1024).
+constexpr int kShadowSizeHigh = 2048;
+constexpr int kShadowSizeLow = 512;
 // Beyond this radius the shadow map follows the first camera instead of every caster.
 constexpr float kMaxShadowRadius = 40;
 
 struct ShadowSetup {
     bool enabled = false;
+    int taps = 0; // 1 (hard edge) or 9 (soft edge)
     glm::mat4 viewProj{1};
     float strength = 0;
 };
+
+// Index of a lit program variant: unlit, textured, shadow taps (0, 1 or 9).
+int LitVariant(bool unlit, bool textured, int taps) {
+    int t = taps >= 9 ? 2 : taps >= 1 ? 1 : 0;
+    return (unlit ? 6 : 0) + (textured ? 3 : 0) + t;
+}
+constexpr int kLitVariants = 12;
 
 glm::vec3 Vec(const Color& c) {
     return {c.r, c.g, c.b};
@@ -68,7 +84,17 @@ void GrowBounds(const Mesh& mesh, const glm::mat4& model, glm::vec3& lo, glm::ve
 
 struct RenderSystem::Impl {
     std::shared_ptr<void> context;
-    gl::Program lit, prepass, depth, particle;
+    // Lit programs by LitVariant; an unlit one ignores its taps, so those share a build.
+    std::array<std::unique_ptr<gl::Program>, kLitVariants> lit;
+    std::array<int, kLitVariants> litStamp{}; // the view the variant's frame uniforms are for
+    gl::Program* litInUse = nullptr;
+    int viewStamp = 0;
+    gl::Program prepass, depth, particle;
+    RenderQuality quality = RenderQuality::High;
+    int shadowSize = kShadowSizeHigh;
+    const gl::View* litView = nullptr;
+    Light* litLight = nullptr;
+    ShadowSetup litShadow;
     gl::MeshCache meshes;
     gl::UiPass ui;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -94,8 +120,41 @@ struct RenderSystem::Impl {
         if (whiteTex) glDeleteTextures(1, &whiteTex);
     }
 
+    bool CompileLit(std::string* error) {
+        for (bool unlit : {false, true})
+            for (bool textured : {false, true})
+                for (int taps : {0, 1, 9}) {
+                    int at = LitVariant(unlit, textured, taps);
+                    // LitIndex never asks for these: unlit surfaces take no shadows, and
+                    // the low level draws no soft ones.
+                    if (at != LitIndex(unlit, textured, taps)) continue;
+                    std::string defines = "#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+                    if (unlit) defines += "#define UNLIT\n";
+                    if (textured) defines += "#define TEXTURED\n";
+                    if (quality == RenderQuality::Low) defines += "#define FAST_SPECULAR\n";
+                    auto program = std::make_unique<gl::Program>();
+                    if (!program->Compile("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment,
+                                          error, defines))
+                        return false;
+                    lit[size_t(at)] = std::move(program);
+                }
+        return true;
+    }
+
+    // The lit variant for a draw: an unlit one takes no shadows, the low level no soft ones.
+    int LitIndex(bool unlit, bool textured, int taps) const {
+        if (unlit) taps = 0;
+        if (taps >= 9 && quality == RenderQuality::Low) taps = 1;
+        return LitVariant(unlit, textured, taps);
+    }
+
     bool Init(std::string* error) {
-        if (!lit.Compile("lit", gl::shaders::kLitVertex, gl::shaders::kLitFragment, error) ||
+        const GLubyte* name = glGetString(GL_RENDERER);
+        rendererName = name ? reinterpret_cast<const char*>(name) : "unknown";
+        quality = ChooseRenderQuality(Settings::Get("render.quality", "auto"), rendererName);
+        shadowSize = quality == RenderQuality::Low ? kShadowSizeLow : kShadowSizeHigh;
+        Debug::Log(std::string("Render quality ") + ToString(quality) + " on " + rendererName);
+        if (!CompileLit(error) ||
             !prepass.Compile("prepass", gl::shaders::kPrepassVertex, gl::shaders::kDepthFragment,
                              error) ||
             !depth.Compile("depth", gl::shaders::kDepthVertex, gl::shaders::kDepthFragment,
@@ -107,10 +166,15 @@ struct RenderSystem::Impl {
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
                      GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // A filtered compare blends four texels' verdicts, which a software rasteriser pays
+        // four fetches for; at the low level a texel of the fitted map covers one or two
+        // pixels of a battle, so the nearest texel's verdict makes an edge only a little
+        // more stepped.
+        GLint filter = quality == RenderQuality::Low ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -137,9 +201,6 @@ struct RenderSystem::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
         gl::MakeColoredVertexArray(particleVao, particleVbo);
-
-        const GLubyte* name = glGetString(GL_RENDERER);
-        rendererName = name ? reinterpret_cast<const char*>(name) : "unknown";
         return true;
     }
 
@@ -159,6 +220,7 @@ struct RenderSystem::Impl {
         if (!light || light->shadows == LightShadows::None || !shadowFbo) return s;
         glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
         std::vector<std::pair<MeshRenderer*, glm::mat4>> casters;
+        uint32_t casterLayers = 0;
         for (MeshRenderer* r : RenderRegistry::meshRenderers()) {
             if (!r->castShadows || !r->isActiveAndEnabled()) continue;
             Mesh* mesh = r->mesh();
@@ -167,6 +229,8 @@ struct RenderSystem::Impl {
             glm::mat4 model = ModelOf(r);
             GrowBounds(*mesh, model, lo, hi);
             casters.push_back({r, model});
+            int layer = r->gameObject() ? r->gameObject()->layer : 0;
+            if (layer >= 0 && layer < 32) casterLayers |= 1u << uint32_t(layer);
         }
         stats.shadowCasters = int(casters.size());
         if (casters.empty()) return s;
@@ -179,44 +243,91 @@ struct RenderSystem::Impl {
         glm::vec3 dir = glm::normalize(light->transform()->forward());
         glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
         glm::mat4 view = glm::lookAt(centre - dir * radius * 2.0f, centre, up);
-        glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
+        // Across the light the map spans the outline of the casters' box as the light sees
+        // it (within the sphere around them), not the whole sphere: a flat arena seen from
+        // a slanting light fills the map instead of a band of it. Along the light the range
+        // stays the sphere's, so receivers below the casters are still inside it.
+        glm::vec2 across0(radius), across1(-radius);
+        for (int i = 0; i < 8; ++i) {
+            glm::vec3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            glm::vec2 p = glm::vec2(view * glm::vec4(corner, 1));
+            across0 = glm::min(across0, p);
+            across1 = glm::max(across1, p);
+        }
+        across0 = glm::max(across0, glm::vec2(-radius));
+        across1 = glm::min(across1, glm::vec2(radius));
+        // Only what the cameras see needs shadows, and a caster that shades a seen point
+        // lies across the light where that point does: the map spans no more than the
+        // outline of the cameras' views (within the casters' sphere) either.
+        glm::vec2 seen0, seen1;
+        if (SeenAcrossLight(views, casterLayers, view, centre, radius, &seen0, &seen1)) {
+            glm::vec2 lo = glm::max(across0, seen0), hi = glm::min(across1, seen1);
+            // No overlap: the cameras see none of the casters; any map will do.
+            if (lo.x < hi.x && lo.y < hi.y) across0 = lo, across1 = hi;
+        }
+        // Half a texel's margin keeps the outermost caster off the map's clamped border.
+        glm::vec2 margin = (across1 - across0) / float(shadowSize) + glm::vec2(0.01f);
+        across0 -= margin;
+        across1 += margin;
+        glm::mat4 proj =
+            glm::ortho(across0.x, across1.x, across0.y, across1.y, 0.01f, radius * 4.0f);
         s.viewProj = proj * view;
         s.enabled = true;
+        s.taps = light->shadows == LightShadows::Hard || quality == RenderQuality::Low ? 1 : 9;
         s.strength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
 
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
+        glViewport(0, 0, shadowSize, shadowSize);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         depth.Use();
-        // Casters of one mesh go in one instanced draw; depth alone does not depend on the
-        // order of drawing.
+        // Casters of one mesh and facing go in one instanced draw; depth alone does not
+        // depend on the order of drawing. Single-sided casters draw only their faces turned
+        // to the light: the nearest surface of a closed mesh is one of those anyway, and the
+        // map is rasterised about half as often (a floor slab's underside no longer covers
+        // the whole map a second time).
+        enum Facing { kBoth, kCounterClockwise, kClockwise };
         struct Caster {
             const gl::GpuMesh* mesh;
+            Facing facing;
             glm::mat4 mvp;
         };
         std::vector<Caster> byMesh;
         byMesh.reserve(casters.size());
         for (auto& [r, model] : casters)
-            if (const gl::GpuMesh* g = meshes.Get(r->sharedMesh()))
-                byMesh.push_back({g, s.viewProj * model});
+            if (const gl::GpuMesh* g = meshes.Get(r->sharedMesh())) {
+                // A mirroring model swaps which winding faces the light (the light's own
+                // view and projection do not mirror).
+                Facing facing = r->drawMaterial().doubleSided            ? kBoth
+                                : glm::determinant(glm::mat3(model)) > 0 ? kCounterClockwise
+                                                                         : kClockwise;
+                byMesh.push_back({g, facing, s.viewProj * model});
+            }
         std::stable_sort(byMesh.begin(), byMesh.end(), [](const Caster& a, const Caster& b) {
-            return std::less<const gl::GpuMesh*>()(a.mesh, b.mesh);
+            if (a.mesh != b.mesh) return std::less<const gl::GpuMesh*>()(a.mesh, b.mesh);
+            return a.facing < b.facing;
         });
         glBindBuffer(GL_ARRAY_BUFFER, meshes.instanceBuffer());
         std::vector<glm::mat4> mvps;
         for (size_t i = 0; i < byMesh.size();) {
             const gl::GpuMesh* g = byMesh[i].mesh;
+            Facing facing = byMesh[i].facing;
             mvps.clear();
-            for (; i < byMesh.size() && byMesh[i].mesh == g; ++i)
+            for (; i < byMesh.size() && byMesh[i].mesh == g && byMesh[i].facing == facing; ++i)
                 mvps.push_back(byMesh[i].mvp);
+            if (facing == kBoth) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                glFrontFace(facing == kCounterClockwise ? GL_CCW : GL_CW);
+            }
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mvps.size() * sizeof(glm::mat4)), mvps.data(),
                          GL_STREAM_DRAW);
             glBindVertexArray(g->vao);
@@ -230,45 +341,104 @@ struct RenderSystem::Impl {
         return s;
     }
 
-    void BeginLit(const gl::View& v, Light* light, const ShadowSetup& shadow) {
-        lit.Use();
-        glUniformMatrix4fv(lit.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
-        glm::vec3 dir(0, -1, 0), color(0);
-        if (light) {
-            dir = glm::normalize(light->transform()->forward());
-            color = Vec(light->color) * light->intensity;
+    // The view, light and shadows the lit programs draw with until the next BeginLit; each
+    // variant gets them when it is first used for the view.
+    // The outline, in the light's view LIGHT, of what the views that draw the casters' layers
+    // see within the sphere at CENTRE of RADIUS. False when none sees into it.
+    static bool SeenAcrossLight(const std::vector<gl::View>& views, uint32_t casterLayers,
+                                const glm::mat4& light, glm::vec3 centre, float radius,
+                                glm::vec2* lo, glm::vec2* hi) {
+        glm::vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
+        bool any = false;
+        for (const gl::View& v : views) {
+            if (!(v.cullingMask & casterLayers)) continue;
+            float along = glm::dot(centre - v.position, v.forward);
+            if (along + radius <= 0) continue; // the sphere is behind the camera
+            glm::mat4 toWorld = glm::inverse(v.viewProj);
+            auto corner = [&](float x, float y, float z) {
+                glm::vec4 p = toWorld * glm::vec4(x, y, z, 1);
+                return glm::vec3(p) / p.w;
+            };
+            for (float x : {-1.0f, 1.0f})
+                for (float y : {-1.0f, 1.0f}) {
+                    // The frustum's edge from its near to its far plane, cut to the depths
+                    // the sphere spans.
+                    glm::vec3 n = corner(x, y, -1), f = corner(x, y, 1);
+                    float dn = glm::dot(n - v.position, v.forward);
+                    float df = glm::dot(f - v.position, v.forward);
+                    if (df - dn < 1e-6f) continue;
+                    float from = std::max(dn, along - radius), to = std::min(df, along + radius);
+                    if (from > to) continue;
+                    for (float d : {from, to}) {
+                        glm::vec3 w = n + (f - n) * ((d - dn) / (df - dn));
+                        glm::vec2 p = glm::vec2(light * glm::vec4(w, 1));
+                        a = glm::min(a, p);
+                        b = glm::max(b, p);
+                        any = true;
+                    }
+                }
         }
-        glUniform3fv(lit.U("uLightDir"), 1, glm::value_ptr(dir));
-        glUniform3fv(lit.U("uLightColor"), 1, glm::value_ptr(color));
-        glm::vec3 ambient = Vec(RenderSettings::ambientLight);
-        glUniform3fv(lit.U("uAmbient"), 1, glm::value_ptr(ambient));
-        glUniform3fv(lit.U("uCameraPos"), 1, glm::value_ptr(v.position));
-        glUniformMatrix4fv(lit.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(shadow.viewProj));
-        glUniform1f(lit.U("uShadowStrength"), shadow.strength);
-        glUniform2f(lit.U("uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
-        glUniform1i(lit.U("uTexture"), 0);
-        glUniform1i(lit.U("uShadowMap"), 1);
+        if (!any) return false;
+        *lo = a;
+        *hi = b;
+        return true;
+    }
+
+    void BeginLit(const gl::View& v, Light* light, const ShadowSetup& shadow) {
+        litView = &v;
+        litLight = light;
+        litShadow = shadow;
+        litInUse = nullptr;
+        ++viewStamp;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glActiveTexture(GL_TEXTURE0);
     }
 
-    void DrawMesh(const gl::View& v, MeshRenderer* r, const glm::mat4& model, bool shadows) {
+    gl::Program& UseLit(int variant) {
+        gl::Program* program = lit[size_t(variant)].get();
+        if (program != litInUse) {
+            program->Use();
+            litInUse = program;
+        }
+        if (litStamp[size_t(variant)] == viewStamp) return *program;
+        litStamp[size_t(variant)] = viewStamp;
+        gl::Program& p = *program;
+        const gl::View& v = *litView;
+        glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(v.viewProj));
+        glm::vec3 dir(0, -1, 0), color(0);
+        if (litLight) {
+            dir = glm::normalize(litLight->transform()->forward());
+            color = Vec(litLight->color) * litLight->intensity;
+        }
+        glUniform3fv(p.U("uLightDir"), 1, glm::value_ptr(dir));
+        glUniform3fv(p.U("uLightColor"), 1, glm::value_ptr(color));
+        glm::vec3 ambient = Vec(RenderSettings::ambientLight);
+        glUniform3fv(p.U("uAmbient"), 1, glm::value_ptr(ambient));
+        glUniform3fv(p.U("uCameraPos"), 1, glm::value_ptr(v.position));
+        glUniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(litShadow.viewProj));
+        glUniform1f(p.U("uShadowStrength"), litShadow.strength);
+        glUniform2f(p.U("uShadowTexel"), 1.0f / float(shadowSize), 1.0f / float(shadowSize));
+        glUniform1i(p.U("uTexture"), 0);
+        glUniform1i(p.U("uShadowMap"), 1);
+        return p;
+    }
+
+    void DrawMesh(const gl::View& v, MeshRenderer* r, const glm::mat4& model) {
         const gl::GpuMesh* g = meshes.Get(r->sharedMesh());
         if (!g) return;
         const Material& m = r->drawMaterial();
-        glUniformMatrix4fv(lit.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-        glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
-        glUniformMatrix3fv(lit.U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4f(lit.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform3f(lit.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
-        glUniform1i(lit.U("uUnlit"), m.unlit ? 1 : 0);
-        glUniform1f(lit.U("uGloss"), std::clamp(m.glossiness, 0.0f, 1.0f));
-        glUniform1i(lit.U("uShadows"), shadows && r->receiveShadows ? 1 : 0);
-        glUniform4f(lit.U("uUvTransform"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
-                    m.textureOffset.y);
         GLuint tex = m.mainTexture ? ui.TextureFor(m.mainTexture) : 0;
-        glUniform1i(lit.U("uHasTexture"), tex ? 1 : 0);
+        int taps = litShadow.enabled && r->receiveShadows ? litShadow.taps : 0;
+        gl::Program& p = UseLit(LitIndex(m.unlit, tex != 0, taps));
+        glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+        glUniformMatrix3fv(p.U("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4f(p.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform3f(p.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
+        glUniform1f(p.U("uGloss"), std::clamp(m.glossiness, 0.0f, 1.0f));
+        glUniform4f(p.U("uUvTransform"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
+                    m.textureOffset.y);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTex);
         SetCulling(v, m, model);
         glBindVertexArray(g->vao);
@@ -345,7 +515,7 @@ struct RenderSystem::Impl {
         if (opaque.size() > 1) DrawDepthPrepass(v, opaque);
         BeginLit(v, light, shadow);
         for (auto& item : opaque)
-            DrawMesh(v, item.r, item.model, shadow.enabled);
+            DrawMesh(v, item.r, item.model);
         if (transparent.empty()) return;
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const Item& a, const Item& b) { return a.distance > b.distance; });
@@ -357,7 +527,7 @@ struct RenderSystem::Impl {
             else
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                     GL_ONE_MINUS_SRC_ALPHA);
-            DrawMesh(v, item.r, item.model, shadow.enabled);
+            DrawMesh(v, item.r, item.model);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -528,6 +698,10 @@ const RenderStats& RenderSystem::stats() const {
 
 std::string RenderSystem::rendererName() const {
     return impl_->rendererName;
+}
+
+RenderQuality RenderSystem::quality() const {
+    return impl_->quality;
 }
 
 } // namespace engine

@@ -29,10 +29,21 @@ void main() {
 )";
 
 // Lambert diffuse with a Blinn highlight from one directional light, ambient light,
-// emission, and a 3x3 filtered shadow map for soft shadow edges.
+// emission, and shadows from a shadow map. The variant is fixed when the program is built:
+//   UNLIT        colour and emission only
+//   TEXTURED     the colour is multiplied by uTexture
+//   SHADOW_TAPS  0 no shadow map, 1 one tap (hard edge), 9 a 3x3 filter (soft edge)
+//   FAST_SPECULAR  the highlight's power curve by Schlick's rational stand-in, a division
+//                instead of the logarithm and exponential a software rasteriser evaluates
+//                by polynomials for every pixel
+// Variants instead of uniform switches: a software rasteriser runs both sides of a branch
+// for every pixel, so a switched-off texture or shadow filter would still cost its taps.
 const char* const kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
+#ifndef SHADOW_TAPS
+#define SHADOW_TAPS 0
+#endif
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -40,25 +51,25 @@ in vec4 vColor;
 in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uUnlit;
-uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform float uGloss;
-uniform int uShadows;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 
+#if SHADOW_TAPS > 0
 float Visibility(float ndl) {
-    if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - ndl);
+#if SHADOW_TAPS == 1
+    float seen = texture(uShadowMap, vec3(p.xy, p.z - bias));
+#else
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y) {
         for (int x = -1; x <= 1; ++x) {
@@ -66,27 +77,43 @@ float Visibility(float ndl) {
             sum += texture(uShadowMap, vec3(at, p.z - bias));
         }
     }
-    return mix(1.0 - uShadowStrength, 1.0, sum / 9.0);
+    float seen = sum / 9.0;
+#endif
+    return mix(1.0 - uShadowStrength, 1.0, seen);
 }
+#endif
 
 void main() {
     vec4 base = uColor * vColor;
-    if (uHasTexture == 1) base *= texture(uTexture, vUv);
-    if (uUnlit == 1) {
-        fragColor = vec4(base.rgb + uEmission, base.a);
-        return;
-    }
+#ifdef TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
+#ifdef UNLIT
+    fragColor = vec4(base.rgb + uEmission, base.a);
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
-    // Faces turned from the light are unlit whatever the shadow map says: skip its 9 taps.
+#if SHADOW_TAPS > 0
+    // Faces turned from the light are unlit whatever the shadow map says.
     float lit = ndl > 0.0 ? ndl * Visibility(ndl) : 0.0;
+#else
+    float lit = ndl;
+#endif
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(l + v);
-    float spec = uGloss * pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * step(0.0001, lit);
+    float e = mix(8.0, 96.0, uGloss);
+    float nh = max(dot(n, h), 0.0);
+#ifdef FAST_SPECULAR
+    float curve = nh / (e - e * nh + nh);
+#else
+    float curve = pow(nh, e);
+#endif
+    float spec = uGloss * curve * step(0.0001, lit);
     vec3 rgb = base.rgb * (uAmbient + uLightColor * lit) + uLightColor * spec * lit + uEmission;
     fragColor = vec4(rgb, base.a);
+#endif
 }
 )";
 

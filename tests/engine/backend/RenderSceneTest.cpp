@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "TestScene.h"
 #include "WindowTestSupport.h"
 #include "engine/core/Screen.h"
+#include "engine/render/RenderQuality.h"
 
 using namespace engine;
 
@@ -23,6 +25,12 @@ Color At(const RgbaImage& img, glm::ivec2 p) {
 float Luma(Color c) {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
+
+// The setting "render.quality" as the environment gives it, for one scope.
+struct QualitySetting {
+    explicit QualitySetting(const char* value) { setenv("TUOLUO_RENDER_QUALITY", value, 1); }
+    ~QualitySetting() { unsetenv("TUOLUO_RENDER_QUALITY"); }
+};
 
 } // namespace
 
@@ -118,6 +126,67 @@ TEST(RenderScene, PrimitivesLightShadowsParticlesAndEightLanguages) {
             if (std::abs(a.r - b.r) + std::abs(a.b - b.b) > 0.3f) ++changed;
         }
     EXPECT_GT(changed, 20);
+}
+
+// The setting forces either level on any driver, and the cylinder's shadow falls on the
+// floor at both: nine soft taps from the large map, or one hard tap from the small one.
+TEST(RenderScene, SettingForcesEitherQualityLevelAndBothCastShadows) {
+    for (RenderQuality level : {RenderQuality::High, RenderQuality::Low}) {
+        SCOPED_TRACE(ToString(level));
+        QualitySetting setting(ToString(level));
+        TestEngine t;
+        OPEN_WINDOW_OR_SKIP(backend, 540, 960);
+        EXPECT_EQ(RenderSystem::Find()->quality(), level);
+        auto scene = testscene::Build();
+        t.RunFrames(2);
+        RgbaImage img = RenderSystem::Find()->ReadPixels();
+        SavePng(img,
+                windowtest::ArtifactPath(std::string("render_scene_") + ToString(level) + ".png"));
+        const Camera* cam = scene.camera;
+        glm::vec3 toLight = -glm::normalize(scene.light->transform()->forward());
+        glm::vec3 cyl = scene.primitives[2]->transform()->position();
+        glm::vec3 away = glm::normalize(glm::vec3(-toLight.x, 0, -toLight.z));
+        Color shadowed = At(img, PixelOf(cam, glm::vec3(cyl.x, 0, cyl.z) + away * 0.9f, img));
+        Color open = At(img, PixelOf(cam, glm::vec3(cyl.x, 0, cyl.z) - away * 1.2f, img));
+        EXPECT_LT(Luma(shadowed), Luma(open) - 0.15f);
+        // The unshadowed side of the sphere is still lit by the light.
+        glm::vec3 sphere = scene.primitives[1]->transform()->position();
+        Color lit = At(
+            img, PixelOf(cam, sphere + 0.45f * glm::normalize(toLight + glm::vec3(0, 0, -1)), img));
+        EXPECT_GT(lit.b, lit.r + 0.2f);
+    }
+}
+
+// Single-sided casters put only their faces turned to the light into the shadow map: a
+// thin disc facing the light casts the same shadow single-sided as double-sided.
+TEST(RenderScene, SingleSidedDiscFacingTheLightCastsItsShadow) {
+    TestEngine t;
+    OPEN_WINDOW_OR_SKIP(backend, 540, 960);
+    auto scene = testscene::Build();
+    MeshRenderer* disc = scene.primitives[5];
+    ASSERT_TRUE(disc->material().doubleSided);
+    auto frame = [&] {
+        t.Tick();
+        return RenderSystem::Find()->ReadPixels();
+    };
+    auto differing = [](const RgbaImage& a, const RgbaImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                n += Luma(a.ColorAt(x, y)) - Luma(b.ColorAt(x, y)) > 0.05f ||
+                     Luma(b.ColorAt(x, y)) - Luma(a.ColorAt(x, y)) > 0.05f;
+        return n;
+    };
+    scene.burst->Stop(true);
+    RgbaImage both = frame();
+    disc->castShadows = false;
+    RgbaImage none = frame();
+    disc->castShadows = true;
+    disc->material().doubleSided = false;
+    RgbaImage single = frame();
+    SavePng(single, windowtest::ArtifactPath("single_sided_disc.png"));
+    EXPECT_GT(differing(both, none), 2000); // the disc's shadow covers that much floor
+    EXPECT_LT(differing(both, single), 200);
 }
 
 TEST(RenderScene, CullingMaskViewportAndDepthOrder) {
