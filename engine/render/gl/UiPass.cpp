@@ -173,6 +173,9 @@ void UiPass::DrawBatch(const UICanvasBatch& batch, const Target& target, RenderS
         if (!item.graphic || !item.mesh) continue;
         Scissor clip;
         if (!ClipOf(item, target, &clip)) continue;
+        // Invisible graphics (raycast targets, faded-out panels) would still be blended over
+        // every pixel they cover, which a software rasteriser pays for in full.
+        if (TintOf(*item.graphic).a <= 0.0f) continue;
         if (auto* text = dynamic_cast<Text*>(item.graphic)) {
             DrawText(*text, item, target, clip, stats);
             continue;

@@ -7,6 +7,7 @@
 #include "WindowTestSupport.h"
 #include "engine/core/Screen.h"
 #include "engine/render/RenderQuality.h"
+#include "engine/ui/CanvasGroup.h"
 
 using namespace engine;
 
@@ -266,4 +267,41 @@ TEST(RenderScene, CoplanarOpaqueSurfacesShowTheLastDrawnOnEveryPixel) {
     EXPECT_GT(blue, 0);
     // The quads cover the window apart from the box in front.
     EXPECT_EQ(green + blue, img.width * img.height);
+}
+
+TEST(RenderScene, InvisibleUiGraphicsAreNotRasterised) {
+    // A full-screen raycast target faded out by its renderer colour and a panel faded out by its
+    // group cover every pixel; blending them changes nothing on screen, so they must not reach
+    // the rasteriser at all.
+    TestEngine t;
+    OPEN_WINDOW_OR_SKIP(backend, 200, 200);
+    auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color::black();
+    testscene::Scene s;
+    testscene::BuildCanvas(s);
+    auto* canvasRt = s.canvas->rectTransform();
+    auto* blocker = testscene::AddRect(canvasRt, "Blocker", {0, 0}, {1, 1}, {0, 0}, {0, 0})
+                        ->gameObject()
+                        ->AddComponent<Image>();
+    blocker->SetColor(Color::green());
+    auto* faded = testscene::AddRect(canvasRt, "Faded", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    faded->gameObject()->AddComponent<Image>()->SetColor(Color::red());
+    auto* group = faded->gameObject()->AddComponent<CanvasGroup>();
+    struct Frame {
+        int triangles;
+        Color centre;
+    };
+    auto frameWith = [&](float alpha) {
+        blocker->SetRendererColor(Color(1, 1, 1, alpha));
+        group->alpha = alpha;
+        t.Tick();
+        return Frame{RenderSystem::Find()->stats().triangles,
+                     RenderSystem::Find()->ReadPixels().ColorAt(100, 100)};
+    };
+    Frame shown = frameWith(1), hidden = frameWith(0);
+    EXPECT_GT(shown.centre.r, 0.9f);  // the red panel over the green one
+    EXPECT_LT(hidden.centre.r, 0.1f); // the scene camera's black
+    EXPECT_LT(hidden.centre.g, 0.1f);
+    EXPECT_EQ(shown.triangles - hidden.triangles, 4); // two quads of two triangles each
 }
