@@ -208,7 +208,9 @@ bool GenerateTuoluoBomb(const GeneratorInput& in, std::vector<GeneratedAsset>& o
                                   {"isTrigger", true},
                                   {"center", {0, 0.06, 0}},
                                   {"radius", blast}});
-    Pose mark = at(0, 0.004f, 0, 2 * blast);
+    // Above the arenas' painted floor discs (the highest sits at 0.008), which it would
+    // otherwise fight for depth.
+    Pose mark = at(0, 0.012f, 0, 2 * blast);
     mark.sy = 1;
     Json ring = prefab::Shape("mark", "Disc", mark, {"#E4572E40", 0, "#000000", true}, false);
     ring["components"][1]["material"]["blend"] = 1;
