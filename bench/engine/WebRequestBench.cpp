@@ -13,24 +13,15 @@
 #include <fstream>
 #include <thread>
 
+#include "bench/engine/WebBenchPeer.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestPump.h"
-#include "tests/engine/net/PeerProcess.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-size_t DownloadBytes() {
-    const char* mb = std::getenv("TUOLUO_BENCH_DOWNLOAD_MB");
-    long n = mb ? std::atol(mb) : 0;
-    return size_t(n > 0 ? n : 4) << 20;
-}
-
-engine::testing::PeerProcess* Peer() {
-    static engine::testing::PeerProcess peer;
-    static bool started = engine::testing::StartWebPeer(peer, TUOLUO_SOURCE_DIR);
-    return started ? &peer : nullptr;
-}
+using benchpeer::DownloadBytes;
+using benchpeer::Peer;
 
 fs::path Target(const char* name) {
     auto dir = fs::path(TUOLUO_BINARY_DIR) / "bench-scratch" / "net";

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/engine/WebBenchPeer.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/core/Debug.h"
@@ -27,7 +28,6 @@
 #include "engine/net/WebRequestPump.h"
 #include "ormek/Modules/FileTools/FilesTools.h"
 #include "ormek/Modules/VersionManagerModule/VersionFiles.h"
-#include "tests/engine/net/PeerProcess.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -108,17 +108,8 @@ BENCHMARK(PrefsSettingsChange)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // --- web requests ----------------------------------------------------------------------
 
-size_t DownloadBytes() {
-    const char* mb = std::getenv("TUOLUO_BENCH_DOWNLOAD_MB");
-    long n = mb ? std::atol(mb) : 0;
-    return size_t(n > 0 ? n : 4) << 20;
-}
-
-engine::testing::PeerProcess* Peer() {
-    static engine::testing::PeerProcess peer;
-    static bool started = engine::testing::StartWebPeer(peer, TUOLUO_SOURCE_DIR);
-    return started ? &peer : nullptr;
-}
+using benchpeer::DownloadBytes;
+using benchpeer::Peer;
 
 fs::path Scratch(const std::string& name) {
     auto dir = fs::path(TUOLUO_BINARY_DIR) / "bench-scratch" / "hitch";

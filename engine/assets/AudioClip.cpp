@@ -1,6 +1,5 @@
 #include "engine/assets/AudioClip.h"
 
-#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "engine/net/AudioDecoder.h"
 
 namespace engine {
 
@@ -18,77 +19,26 @@ bool Fail(std::string* error, std::string message) {
     return false;
 }
 
-struct WavBytes {
-    const std::vector<uint8_t>* bytes;
-    sf_count_t at = 0;
-};
-
-sf_count_t WavLength(void* source) {
-    return sf_count_t(static_cast<WavBytes*>(source)->bytes->size());
-}
-
-sf_count_t WavSeek(sf_count_t offset, int whence, void* source) {
-    auto* f = static_cast<WavBytes*>(source);
-    sf_count_t size = sf_count_t(f->bytes->size());
-    sf_count_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? size : 0;
-    f->at = std::clamp<sf_count_t>(base + offset, 0, size);
-    return f->at;
-}
-
-sf_count_t WavRead(void* out, sf_count_t count, void* source) {
-    auto* f = static_cast<WavBytes*>(source);
-    sf_count_t n = std::clamp<sf_count_t>(sf_count_t(f->bytes->size()) - f->at, 0, count);
-    std::memcpy(out, f->bytes->data() + f->at, size_t(n));
-    f->at += n;
-    return n;
-}
-
-sf_count_t WavWrite(const void*, sf_count_t, void*) {
-    return 0;
-}
-
-sf_count_t WavTell(void* source) {
-    return static_cast<WavBytes*>(source)->at;
-}
-
 // The sample encodings the mixer's WAV reader plays: a clip that reads here also sounds.
-bool MixerPlays(int format) {
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_16:
-    case SF_FORMAT_PCM_24:
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW:
-    case SF_FORMAT_IMA_ADPCM:
-    case SF_FORMAT_MS_ADPCM:
-        return true;
-    default:
-        return false;
-    }
+bool MixerPlays(AudioSampleFormat format) {
+    return format != AudioSampleFormat::Other;
 }
 
 // libsndfile reads the header and chunk layout (PCM, float, ADPCM, the extensible header)
 // without decoding a sample, and needs no window library.
 bool ReadWav(const std::vector<uint8_t>& bytes, int* channels, int* frequency, int64_t* frames,
              std::string* error) {
-    WavBytes file{&bytes};
-    SF_VIRTUAL_IO io{&WavLength, &WavSeek, &WavRead, &WavWrite, &WavTell};
-    SF_INFO info{};
-    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
-    if (!sf) return Fail(error, std::string("bad WAV data: ") + sf_strerror(nullptr));
-    sf_close(sf);
-    int type = info.format & SF_FORMAT_TYPEMASK;
-    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX)
-        return Fail(error, "bad WAV data: not a WAVE file");
-    if (!MixerPlays(info.format)) return Fail(error, "bad WAV data: unsupported sample encoding");
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0)
+    AudioFacts facts;
+    std::string why;
+    if (!ReadAudioFacts(bytes, &facts, why)) return Fail(error, "bad WAV data: " + why);
+    if (facts.encoding != AudioEncoding::Wav) return Fail(error, "bad WAV data: not a WAVE file");
+    if (!MixerPlays(facts.sampleFormat))
+        return Fail(error, "bad WAV data: unsupported sample encoding");
+    if (facts.channels <= 0 || facts.sampleRate <= 0 || facts.frames < 0)
         return Fail(error, "bad WAV data: no channels or rate");
-    *channels = info.channels;
-    *frequency = info.samplerate;
-    *frames = int64_t(info.frames);
+    *channels = facts.channels;
+    *frequency = facts.sampleRate;
+    *frames = facts.frames;
     return true;
 }
 

@@ -29,4 +29,31 @@ std::shared_ptr<DecodedAudio> DecodeAudio(std::span<const uint8_t> bytes, AudioE
 
 const char* AudioEncodingName(AudioEncoding encoding);
 
+// How the samples of a sound file are stored, as far as players need to know.
+enum class AudioSampleFormat : int32_t {
+    Other = 0,
+    Pcm8,
+    Pcm16,
+    Pcm24,
+    Pcm32,
+    Float,
+    ULaw,
+    ALaw,
+    ImaAdpcm,
+    MsAdpcm,
+};
+
+// What a sound file's header says, read without decoding a sample.
+struct AudioFacts {
+    AudioEncoding encoding = AudioEncoding::Unknown;
+    AudioSampleFormat sampleFormat = AudioSampleFormat::Other;
+    int channels = 0;
+    int sampleRate = 0;
+    int64_t frames = 0;
+};
+
+// Reads the header of a sound file held in memory. False with `error` set when the bytes are
+// no sound file this engine reads. Safe from any thread.
+bool ReadAudioFacts(std::span<const uint8_t> bytes, AudioFacts* facts, std::string& error);
+
 } // namespace engine

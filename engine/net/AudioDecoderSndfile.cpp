@@ -58,6 +58,54 @@ AudioEncoding EncodingOf(int format) {
     }
 }
 
+AudioSampleFormat SampleFormatOf(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8:
+        return AudioSampleFormat::Pcm8;
+    case SF_FORMAT_PCM_16:
+        return AudioSampleFormat::Pcm16;
+    case SF_FORMAT_PCM_24:
+        return AudioSampleFormat::Pcm24;
+    case SF_FORMAT_PCM_32:
+        return AudioSampleFormat::Pcm32;
+    case SF_FORMAT_FLOAT:
+        return AudioSampleFormat::Float;
+    case SF_FORMAT_ULAW:
+        return AudioSampleFormat::ULaw;
+    case SF_FORMAT_ALAW:
+        return AudioSampleFormat::ALaw;
+    case SF_FORMAT_IMA_ADPCM:
+        return AudioSampleFormat::ImaAdpcm;
+    case SF_FORMAT_MS_ADPCM:
+        return AudioSampleFormat::MsAdpcm;
+    default:
+        return AudioSampleFormat::Other;
+    }
+}
+
+// An open sound file reading from memory; closes itself.
+class OpenedFile {
+public:
+    explicit OpenedFile(std::span<const uint8_t> bytes) : file_{bytes} {
+        sf_ = sf_open_virtual(&io_, SFM_READ, &info_, &file_);
+    }
+    ~OpenedFile() {
+        if (sf_) sf_close(sf_);
+    }
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    SNDFILE* get() const { return sf_; }
+    const SF_INFO& info() const { return info_; }
+
+private:
+    MemoryFile file_;
+    SF_VIRTUAL_IO io_{&Length, &Seek, &Read, &Write, &Tell};
+    SF_INFO info_{};
+    SNDFILE* sf_ = nullptr;
+};
+
 // Refuse absurd headers before allocating for them: the bytes come from the network.
 constexpr sf_count_t kMaxSamples = sf_count_t(1) << 28;
 } // namespace
@@ -77,14 +125,12 @@ const char* AudioEncodingName(AudioEncoding encoding) {
 
 std::shared_ptr<DecodedAudio> DecodeAudio(std::span<const uint8_t> bytes, AudioEncoding expected,
                                           std::string& error) {
-    MemoryFile file{bytes};
-    SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
-    SF_INFO info{};
-    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
-    if (!sf) {
+    OpenedFile file(bytes);
+    if (!file.get()) {
         error = std::string("cannot decode audio: ") + sf_strerror(nullptr);
         return nullptr;
     }
+    const SF_INFO& info = file.info();
     auto audio = std::make_shared<DecodedAudio>();
     audio->encoding = EncodingOf(info.format);
     audio->channels = info.channels;
@@ -99,13 +145,27 @@ std::shared_ptr<DecodedAudio> DecodeAudio(std::span<const uint8_t> bytes, AudioE
         error = "cannot decode audio: bad header";
     } else {
         audio->samples.resize(size_t(info.frames * info.channels));
-        sf_count_t got = sf_readf_short(sf, audio->samples.data(), info.frames);
+        sf_count_t got = sf_readf_short(file.get(), audio->samples.data(), info.frames);
         audio->samples.resize(size_t(std::max<sf_count_t>(got, 0) * info.channels));
         if (got <= 0 && info.frames > 0) error = "cannot decode audio: no samples";
     }
-    sf_close(sf);
     if (!error.empty()) return nullptr;
     return audio;
+}
+
+bool ReadAudioFacts(std::span<const uint8_t> bytes, AudioFacts* facts, std::string& error) {
+    OpenedFile file(bytes);
+    if (!file.get()) {
+        error = sf_strerror(nullptr);
+        return false;
+    }
+    const SF_INFO& info = file.info();
+    facts->encoding = EncodingOf(info.format);
+    facts->sampleFormat = SampleFormatOf(info.format);
+    facts->channels = info.channels;
+    facts->sampleRate = info.samplerate;
+    facts->frames = int64_t(info.frames);
+    return true;
 }
 
 } // namespace engine
