@@ -7,21 +7,13 @@
 
 #include "engine/render/RgbaImage.h"
 
+#include "tests/engine/core/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "tuoluo-rgba-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using Scratch = engine::test::ScratchFolder;
 
 engine::RgbaImage Pattern(int w, int h) {
     engine::RgbaImage img(w, h);
@@ -41,7 +33,7 @@ engine::RgbaImage Pattern(int w, int h) {
 TEST(RgbaImage, PngRoundTripKeepsEveryPixelAndItsAlpha) {
     Scratch s;
     engine::RgbaImage img = Pattern(17, 9); // odd sizes: rows are not padded
-    std::string path = (s.path / "pattern.png").string();
+    std::string path = (s / "pattern.png");
     std::string error;
     ASSERT_TRUE(engine::SavePng(img, path, &error)) << error;
     engine::RgbaImage back;
@@ -53,7 +45,7 @@ TEST(RgbaImage, PngRoundTripKeepsEveryPixelAndItsAlpha) {
 
 TEST(RgbaImage, FailuresNameTheFile) {
     Scratch s;
-    std::string text = (s.path / "notes.png").string();
+    std::string text = (s / "notes.png");
     std::ofstream(text) << "not a picture";
     struct Case {
         const char* label;
@@ -62,10 +54,9 @@ TEST(RgbaImage, FailuresNameTheFile) {
         engine::RgbaImage image;
     };
     std::vector<Case> cases = {
-        {"save into a missing folder", (s.path / "missing" / "a.png").string(), true,
-         Pattern(2, 2)},
-        {"save an empty image", (s.path / "empty.png").string(), true, engine::RgbaImage()},
-        {"load a missing file", (s.path / "none.png").string(), false, {}},
+        {"save into a missing folder", (s / "missing/a.png"), true, Pattern(2, 2)},
+        {"save an empty image", (s / "empty.png"), true, engine::RgbaImage()},
+        {"load a missing file", (s / "none.png"), false, {}},
         {"load a text file", text, false, {}},
     };
     for (auto& c : cases) {

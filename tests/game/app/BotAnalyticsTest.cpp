@@ -10,21 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/core/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "tuoluo-bot-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using Folder = engine::test::ScratchFolder;
 
 std::vector<nlohmann::json> Lines(const fs::path& file) {
     std::vector<nlohmann::json> out;
@@ -39,7 +31,7 @@ std::vector<nlohmann::json> Lines(const fs::path& file) {
 
 TEST(BotAnalytics, EveryBattleIsLoggedWithItsArenaResultAndReward) {
     Folder f;
-    fs::path data = f.path / "data", out = f.path / "battles.jsonl";
+    fs::path data = f / "data", out = f / "battles.jsonl";
     std::string cmd = std::string(TUOLUO_BINARY_DIR) +
                       "/bin/tuoluo --headless --bot --battles 2 --seed 7 --data-dir " +
                       data.string() + " > " + out.string() + " 2>/dev/null";

@@ -13,21 +13,13 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/engine/core/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "tuoluo-libs-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using Folder = engine::test::ScratchFolder;
 
 struct RecordedRun {
     int status = -1;
@@ -36,11 +28,11 @@ struct RecordedRun {
 
 // Runs the game with ARGS and the loader's record written into F (one file per process).
 RecordedRun RunRecorded(const Folder& f, const std::string& env, const std::string& args) {
-    fs::path record = f.path / "record";
+    fs::path record = f / "record";
     fs::create_directories(record);
     std::string cmd = env + " LD_DEBUG=files LD_DEBUG_OUTPUT=" + (record / "ld").string() + " " +
                       std::string(TUOLUO_BINARY_DIR) + "/bin/tuoluo " + args + " --data-dir " +
-                      (f.path / "data").string() + " >" + (f.path / "out.txt").string() + " 2>&1";
+                      (f / "data") + " >" + (f / "out.txt") + " 2>&1";
     RecordedRun run;
     int status = std::system(cmd.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

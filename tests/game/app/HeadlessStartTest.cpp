@@ -8,26 +8,13 @@
 #include <iterator>
 #include <string>
 
+#include "tests/engine/core/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "tuoluo-run-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Folder = engine::test::ScratchFolder;
 
 // Runs the game for 60 frames of fixed time; returns the exit status and fills LOG.
 int RunGame(const fs::path& data, const fs::path& logFile, std::string& log) {
@@ -35,7 +22,7 @@ int RunGame(const fs::path& data, const fs::path& logFile, std::string& log) {
                       "/bin/tuoluo --headless --fixed-dt --frames 60 --data-dir " + data.string() +
                       " --log-file " + logFile.string() + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
-    log = Slurp(logFile);
+    log = engine::test::ReadFileBytes(logFile);
     return status;
 }
 
@@ -43,16 +30,16 @@ int RunGame(const fs::path& data, const fs::path& logFile, std::string& log) {
 
 TEST(HeadlessStart, FirstRunUnpacksAndASecondRunDoesNot) {
     Folder f;
-    fs::path data = f.path / "data";
+    fs::path data = f / "data";
     std::string first, second;
-    ASSERT_EQ(RunGame(data, f.path / "first.log", first), 0) << first;
+    ASSERT_EQ(RunGame(data, f / "first.log", first), 0) << first;
     EXPECT_NE(first.find("AssemblyAsset Ready: "), std::string::npos) << first;
     EXPECT_NE(first.find("正在解压资源 "), std::string::npos) << first;
     EXPECT_NE(first.find("ResourceModule ready: "), std::string::npos) << first;
     EXPECT_TRUE(fs::exists(data / "AppResources" / "AssetInfo.json"));
     EXPECT_TRUE(fs::exists(data / "AppResources" / "VersionInfo.json"));
 
-    ASSERT_EQ(RunGame(data, f.path / "second.log", second), 0) << second;
+    ASSERT_EQ(RunGame(data, f / "second.log", second), 0) << second;
     EXPECT_EQ(second.find("AssemblyAsset Ready: "), std::string::npos) << second;
     EXPECT_NE(second.find("version:"), std::string::npos) << second;
     EXPECT_NE(second.find("ResourceModule ready: "), std::string::npos) << second;

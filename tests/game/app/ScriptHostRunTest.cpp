@@ -10,35 +10,22 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/engine/core/ScratchFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "tuoluo-lua-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Folder = engine::test::ScratchFolder;
 
 // Runs the game headless; returns its exit status and fills LOG.
 int RunTuoluo(const Folder& f, const std::string& args, std::string& log) {
-    fs::path logFile = f.path / "run.log";
+    fs::path logFile = f / "run.log";
     std::string cmd = std::string(TUOLUO_BINARY_DIR) + "/bin/tuoluo --headless --fixed-dt " + args +
-                      " --data-dir " + (f.path / "data").string() + " --log-file " +
-                      logFile.string() + " >/dev/null 2>&1";
+                      " --data-dir " + (f / "data") + " --log-file " + logFile.string() +
+                      " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
-    log = Slurp(logFile);
+    log = engine::test::ReadFileBytes(logFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -74,9 +61,9 @@ Debug.Log("never")
 
 TEST(ScriptHostRun, LuaFileRunsOnceTheFrameworkIsUpAndEndsWithItsStatus) {
     Folder f;
-    std::ofstream(f.path / "s.lua") << kScript;
+    std::ofstream(f / "s.lua") << kScript;
     std::string log;
-    EXPECT_EQ(RunTuoluo(f, "--frames 600 --lua " + (f.path / "s.lua").string(), log), 7) << log;
+    EXPECT_EQ(RunTuoluo(f, "--frames 600 --lua " + (f / "s.lua"), log), 7) << log;
     EXPECT_NE(log.find("script done"), std::string::npos) << log;
     EXPECT_EQ(log.find("never"), std::string::npos) << log;
     EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
@@ -84,9 +71,9 @@ TEST(ScriptHostRun, LuaFileRunsOnceTheFrameworkIsUpAndEndsWithItsStatus) {
 
 TEST(ScriptHostRun, AFailingLuaFileIsLoggedAndTheGameGoesOn) {
     Folder f;
-    std::ofstream(f.path / "bad.lua") << "local t = nil\nprint(t.field)\n";
+    std::ofstream(f / "bad.lua") << "local t = nil\nprint(t.field)\n";
     std::string log;
-    EXPECT_EQ(RunTuoluo(f, "--frames 200 --lua " + (f.path / "bad.lua").string(), log), 0) << log;
+    EXPECT_EQ(RunTuoluo(f, "--frames 200 --lua " + (f / "bad.lua"), log), 0) << log;
     EXPECT_NE(log.find("attempt to index local 't'"), std::string::npos) << log;
     EXPECT_NE(log.find("stack traceback"), std::string::npos) << log;
 }
