@@ -300,27 +300,40 @@ void Analytics::Event(const std::string& eventId, const Attributes& attributes, 
     j["value"] = value;
     Record(std::move(j));
 }
-void Analytics::PageBegin(const std::string& pageName) {
+namespace {
+using StartTimes = std::map<std::string, Clock::time_point>;
+
+// Notes when KEY (a page or a level) began, for the record that ends it.
+void MarkStart(StartTimes State::*starts, const std::string& key) {
+    std::lock_guard lock(S().mutex);
+    (S().*starts)[key] = Clock::now();
+}
+
+// Records OP for KEY, with the seconds since its start when one was noted.
+void RecordEnd(const char* op, const char* member, StartTimes State::*starts,
+               const std::string& key) {
+    Json j = Op(op);
+    j[member] = key;
     {
         std::lock_guard lock(S().mutex);
-        S().pages[pageName] = Clock::now();
+        StartTimes& times = S().*starts;
+        auto it = times.find(key);
+        if (it != times.end()) {
+            j["seconds"] = SecondsSince(it->second);
+            times.erase(it);
+        }
     }
+    Record(std::move(j));
+}
+} // namespace
+void Analytics::PageBegin(const std::string& pageName) {
+    MarkStart(&State::pages, pageName);
     Json j = Op("PageBegin");
     j["pageName"] = pageName;
     Record(std::move(j));
 }
 void Analytics::PageEnd(const std::string& pageName) {
-    Json j = Op("PageEnd");
-    j["pageName"] = pageName;
-    {
-        std::lock_guard lock(S().mutex);
-        auto it = S().pages.find(pageName);
-        if (it != S().pages.end()) {
-            j["seconds"] = SecondsSince(it->second);
-            S().pages.erase(it);
-        }
-    }
-    Record(std::move(j));
+    RecordEnd("PageEnd", "pageName", &State::pages, pageName);
 }
 void Analytics::SetUserLevel(int level) {
     Json j = Op("SetUserLevel");
@@ -328,34 +341,16 @@ void Analytics::SetUserLevel(int level) {
     Record(std::move(j));
 }
 void Analytics::StartLevel(const std::string& level) {
-    {
-        std::lock_guard lock(S().mutex);
-        S().levels[level] = Clock::now();
-    }
+    MarkStart(&State::levels, level);
     Json j = Op("StartLevel");
     j["level"] = level;
     Record(std::move(j));
 }
-namespace {
-void EndLevel(const char* op, const std::string& level) {
-    Json j = Op(op);
-    j["level"] = level;
-    {
-        std::lock_guard lock(S().mutex);
-        auto it = S().levels.find(level);
-        if (it != S().levels.end()) {
-            j["seconds"] = SecondsSince(it->second);
-            S().levels.erase(it);
-        }
-    }
-    Record(std::move(j));
-}
-} // namespace
 void Analytics::FinishLevel(const std::string& level) {
-    EndLevel("FinishLevel", level);
+    RecordEnd("FinishLevel", "level", &State::levels, level);
 }
 void Analytics::FailLevel(const std::string& level) {
-    EndLevel("FailLevel", level);
+    RecordEnd("FailLevel", "level", &State::levels, level);
 }
 void Analytics::Pay(double cash, int source, double coin) {
     Json j = Op("Pay");
