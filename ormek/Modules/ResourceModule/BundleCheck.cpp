@@ -5,47 +5,7 @@
 #include <filesystem>
 #include <utility>
 
-#include <openssl/evp.h>
-
 namespace ormek {
-
-struct BundleCheck::Digest {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), EVP_MD_CTX_free};
-    bool ok = false;
-    Digest() { ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1; }
-    void Update(const unsigned char* bytes, size_t size) {
-        ok = ok && EVP_DigestUpdate(ctx.get(), bytes, size) == 1;
-    }
-    std::string Hex() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
-        static const char* hex = "0123456789abcdef";
-        std::string out;
-        for (unsigned int i = 0; i < length; ++i) {
-            out.push_back(hex[digest[i] >> 4]);
-            out.push_back(hex[digest[i] & 15]);
-        }
-        return out;
-    }
-};
-
-std::string Md5HexOfFile(const std::string& path) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
-                                                            &std::fclose);
-    if (!file) return {};
-    BundleCheck::Digest digest;
-    std::vector<unsigned char> block(1 << 20);
-    for (;;) {
-        size_t got = std::fread(block.data(), 1, block.size(), file.get());
-        digest.Update(block.data(), got);
-        if (got < block.size()) {
-            if (std::ferror(file.get())) return {};
-            break;
-        }
-    }
-    return digest.Hex();
-}
 
 BundleCheck::BundleCheck(const AppModuleAssetInfo& list, std::string folder)
     : folder_(std::move(folder)) {
@@ -88,7 +48,7 @@ bool BundleCheck::Step(size_t bytes) {
                 ++next_;
                 continue;
             }
-            digest_ = std::make_unique<Digest>();
+            digest_ = std::make_unique<engine::Md5>();
             if (block_.empty()) block_.resize(1 << 20);
         }
         const size_t want = std::min(block_.size(), left);

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Md5.h"
 #include "ormek/Modules/ResourceModule/AppModuleAssetInfo.h"
 
 namespace ormek {
 
 // 32 lower-case hex digits of the file's MD5 digest (the form the asset list stores); empty
 // when the file cannot be read.
-std::string Md5HexOfFile(const std::string& path);
+using engine::Md5HexOfFile;
 
 class BundleCheck {
 public:
@@ -33,8 +34,6 @@ public:
     // The bundles missing or whose digest differs, in the list's order.
     const std::vector<std::string>& bad() const { return bad_; }
 
-    struct Digest; // an MD5 in progress
-
 private:
     void FinishCurrent(bool readable);
 
@@ -42,7 +41,7 @@ private:
     std::string folder_;
     size_t next_ = 0;
     std::FILE* file_ = nullptr;
-    std::unique_ptr<Digest> digest_;
+    std::unique_ptr<engine::Md5> digest_; // of the file being read
     std::vector<unsigned char> block_;
     std::vector<std::string> bad_;
 };

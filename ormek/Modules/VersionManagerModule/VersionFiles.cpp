@@ -1,7 +1,6 @@
 #include "ormek/Modules/VersionManagerModule/VersionFiles.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -183,30 +182,6 @@ std::string AssetListJson(const AppModuleAssetInfo& list) {
 bool IsSafeBundleId(std::string_view id) {
     return !id.empty() && id.front() != '/' && id.find("..") == std::string_view::npos &&
            id.find('\\') == std::string_view::npos && id.find('\0') == std::string_view::npos;
-}
-
-std::string Md5OfFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return {};
-    std::vector<char> block(64 * 1024);
-    while (in) {
-        in.read(block.data(), std::streamsize(block.size()));
-        std::streamsize n = in.gcount();
-        if (n > 0 && EVP_DigestUpdate(ctx.get(), block.data(), size_t(n)) != 1) return {};
-    }
-    if (in.bad()) return {};
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
 }
 
 bool SameDigest(std::string_view a, std::string_view b) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Md5.h"
 #include "ormek/Modules/ResourceModule/AppModuleAssetInfo.h"
 #include "ormek/data/OrderedMap.h"
 
@@ -37,7 +38,9 @@ std::string AssetListJson(const AppModuleAssetInfo& list);
 bool IsSafeBundleId(std::string_view id);
 
 // The lower-case hex MD5 of the file; empty when it cannot be read.
-std::string Md5OfFile(const std::string& path);
+inline std::string Md5OfFile(const std::string& path) {
+    return engine::Md5HexOfFile(path);
+}
 // Digests compared as text, ignoring letter case.
 bool SameDigest(std::string_view a, std::string_view b);
 
