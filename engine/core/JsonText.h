@@ -4,7 +4,10 @@
 // in some library versions) recurses per level, so deep text is refused before parsing.
 // Numbers out of the range of a double and every other library failure come out as one
 // JsonTextError, so a reader needs one catch to turn any bad text into its own message.
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +15,17 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
+
+// VALUE as the JSON number with the fewest digits that read back as the same single-precision
+// value (a whole number as an integer), so every writer of a file gives a float the same text.
+template <class J = nlohmann::json> J ShortestFloatNumber(float value) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
+    if (d == std::floor(d) && std::abs(d) < 1e15) return int64_t(d);
+    return d;
+}
 
 // Deepest nesting of arrays and objects accepted in JSON text.
 inline constexpr std::size_t kMaxJsonDepth = 256;

@@ -340,12 +340,13 @@ struct PrefabBuilder {
         if (go.layer != 0) node["layer"] = go.layer;
         {
             nlohmann::json t = nlohmann::json::object();
-            const std::string* type = ComponentRegistry::NameOf(*go.transform());
+            const Transform& transform = *go.transform();
+            const std::string* type = ComponentRegistry::NameOf(transform);
             if (!type) {
-                ComponentRegistry::WarnUnregistered(typeid(*go.transform()));
-                throw PrefabError(ptr + "/transform",
-                                  "transform type '" + DemangledTypeName(typeid(*go.transform())) +
-                                      "' is not registered");
+                ComponentRegistry::WarnUnregistered(typeid(transform));
+                throw PrefabError(ptr + "/transform", "transform type '" +
+                                                          DemangledTypeName(typeid(transform)) +
+                                                          "' is not registered");
             }
             if (*type != "Transform") t["type"] = *type;
             PrefabArchive ar(t, ctx, false, ptr + "/transform");

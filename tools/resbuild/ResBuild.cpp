@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/assets/AssetBundleWriter.h"
+#include "engine/core/JsonText.h"
 #include "tools/resbuild/ArchiveWriter.h"
 #include "tools/resbuild/Md5.h"
 #include "tools/resbuild/generators/Generators.h"
@@ -70,17 +71,6 @@ bool ParseJson(const std::string& text, const fs::path& where, nlohmann::json& o
         return Fail(error, where.string() + ": malformed JSON: " + e.what());
     }
     return true;
-}
-
-// A number written with the fewest digits that read back as the same single-precision value,
-// so "Size" and "ProVersion" read as exactly the float the build meant.
-nlohmann::json FloatNumber(float value) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    if (d == std::floor(d) && std::abs(d) < 1e15) return int64_t(d);
-    return d;
 }
 
 // Entries of a folder in byte order of their names, so the output never depends on the file
@@ -449,7 +439,7 @@ bool Build(const Options& options, Result* result, std::string* error) {
         nlohmann::json info = nlohmann::json::object();
         info["Id"] = id;
         info["Model"] = plan.model;
-        info["Size"] = FloatNumber(SizeUnits(built.bytes));
+        info["Size"] = engine::ShortestFloatNumber(SizeUnits(built.bytes));
         info["Md5"] = built.md5;
         info["Dependencies"] = built.dependencies;
         info["Assets"] = built.assets;
@@ -471,7 +461,8 @@ bool Build(const Options& options, Result* result, std::string* error) {
                 return Fail(error, versionSource.string() + ": \"" + key + "\" is not a number");
         res.versionInfo = v;
     }
-    res.versionInfo["ProVersion"] = FloatNumber(float(VersionNumber(options.appVersion)));
+    res.versionInfo["ProVersion"] =
+        engine::ShortestFloatNumber(float(VersionNumber(options.appVersion)));
 
     std::string assetInfoText = Dump(res.assetInfo), versionText = Dump(res.versionInfo);
     if (!WriteFile(out / "AssetInfo.json", assetInfoText, error) ||

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/JsonText.h"
 #include "ormek/data/JsonTools.h"
 
 namespace ormek::versionfiles {
@@ -19,17 +20,6 @@ namespace ormek::versionfiles {
 namespace {
 
 using Json = JsonTools::Json;
-
-// A number as the shortest text that reads back as the same float, the way the resource
-// build writes sizes.
-Json FloatNumber(float value) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    if (d == std::floor(d) && std::abs(d) < 1e15) return int64_t(d);
-    return d;
-}
 
 Json Number(double value) {
     if (value == std::floor(value) && std::abs(value) < 1e15) return int64_t(value);
@@ -168,7 +158,7 @@ std::string AssetListJson(const AppModuleAssetInfo& list) {
         Json e = Json::object();
         e["Id"] = info.Id;
         e["Model"] = info.Model;
-        e["Size"] = FloatNumber(info.Size);
+        e["Size"] = engine::ShortestFloatNumber<Json>(info.Size);
         e["Md5"] = info.Md5;
         e["Dependencies"] = info.Dependencies;
         e["Assets"] = info.Assets;
