@@ -58,12 +58,13 @@ public:
 
     bool IsConnect() const;
     void StopSockets();
+    // Any thread: the queue of received messages, null once the module has closed.
+    std::shared_ptr<LuaServiceModuleMessageComp> GetMessageComp() const;
 
 private:
     std::shared_ptr<LuaServiceModuleTcpComp> TcpComp;
     mutable std::mutex messageCompMutex_;
     std::shared_ptr<LuaServiceModuleMessageComp> MessageComp;
-    std::shared_ptr<LuaServiceModuleMessageComp> GetMessageComp() const;
     // Read on the socket thread: whether the notice functions were found at load.
     std::atomic<bool> hasConnectNote_{false}, hasDisconnectNote_{false};
     std::atomic<int> frameType_{0};

@@ -32,6 +32,12 @@ void LuaServiceModuleTcpComp::MakeClient() {
             [owner](std::span<const uint8_t> data) { return owner->RecvMessage(data); },
             [owner] { owner->NoteSocketConnect(); },
             [owner] { owner->NoteSocketDisconnect(); },
+            // The socket stops reading while the script has not taken its messages, so a
+            // flooding peer waits in its own buffers instead of this process's memory.
+            [owner](std::function<void()> resume) {
+                auto comp = owner->GetMessageComp();
+                return comp && comp->PauseIfFull(std::move(resume));
+            },
         },
         minPacket_);
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "ormek/Modules/LuaServiceModule/LuaServiceModule.h"
+#include "ormek/Modules/LuaServiceModule/LuaServiceModuleMessageComp.h"
+#include "ormek/Modules/ServiceModule/ReceivedMessageQueue.h"
+#include "ormek/Modules/ServiceModule/TcpClient.h"
 #include "tests/ormek/Modules/LuaManagerModule/LuaHostFixture.h"
 #include "tests/ormek/Modules/LuaServiceModule/VornPeer.h"
 
@@ -151,4 +155,37 @@ TEST_F(LuaServiceModuleTest, MissingNoticeFunctionsAreErrorLines) {
     EXPECT_TRUE(TickUntil([&] { return h.Count("链接成功！ 错误 没有") > 0; }));
     EXPECT_TRUE(h.t.log().Contains(LogLevel::Error,
                                    "Lua function LuaServiceModule.DealMessage not exists"));
+}
+
+TEST_F(LuaServiceModuleTest, AFloodingPeerIsHeldBackAndTheQueueStaysBounded) {
+    // 24 MB, three times the queue's bound, while the script takes one message per frame.
+    constexpr int kPackets = 400;
+    VornPeer peer("[[\"repeat\", 7, 8, 60000, " + std::to_string(kPackets) + "], [\"eof\"]]");
+    StartModule(R"(
+LuaServiceModule = {}
+Connects, Count, Bytes = 0, 0, 0
+function LuaServiceModule.New(m) Net = m m.msgType = ormek.MessageType.VornMessage end
+function LuaServiceModule.LoadEnd() return true end
+function LuaServiceModule.ScoketConnectNote() Connects = Connects + 1 end
+function LuaServiceModule.ScoketDisconnectNote() end
+function LuaServiceModule.DealMessage(main, sub, payload)
+    Count = Count + 1
+    Bytes = Bytes + #payload
+end
+)");
+    ASSERT_TRUE(Connect(peer));
+    size_t peak = 0;
+    bool paused = false;
+    ASSERT_TRUE(TickUntil([&] {
+        size_t queued = net->GetMessageComp()->QueuedBytes();
+        peak = std::max(peak, queued);
+        paused |= queued >= ormek::ReceivedMessageQueue::kDefaultMaxBytes;
+        return h.Eval("Count") == std::to_string(kPackets);
+    }));
+    EXPECT_TRUE(paused);
+    // The bound, plus at most one receive buffer of packets read before the pause.
+    EXPECT_LE(peak, ormek::ReceivedMessageQueue::kDefaultMaxBytes +
+                        size_t(ormek::TcpClient::recvBufferSize) +
+                        size_t(ormek::TcpClient::maxPackage));
+    EXPECT_EQ(h.Eval("Bytes"), std::to_string(kPackets * 60000));
 }

@@ -29,8 +29,8 @@ public:
     Owner()
         : client_(TcpClient::Handler{
                       [this](std::span<const uint8_t> data) { return Recv(data); },
-                      [this] { Note(connects_); },
-                      [this] { Note(disconnects_); },
+                      [this] { Note(connects_); }, [this] { Note(disconnects_); },
+                      nullptr, // never holds the socket back
                   },
                   DefMessage::headsize) {}
 

@@ -11,6 +11,8 @@ the steps, each a JSON array:
         string and send it in pieces of the given sizes (the rest in a last piece), 30 ms apart
   ["send_bad", main, sub, HEX]   a frame whose check code is off by one
   ["send_raw", HEX]              bytes as they are
+  ["repeat", main, sub, SIZE, N] one frame of SIZE bytes "x", sent N times as fast as the
+                                 client takes them
   ["expect", N]                  read until N whole frames came; prints for each
                                  "FRAME <main> <sub> <payload hex> <exact|DIFFERENT>" (exact: the
                                  client's bytes equal this peer's own framing of the message)
@@ -83,6 +85,10 @@ def main():
             conn.sendall(frame(step[1], step[2], bytes.fromhex(step[3]), check_delta=1))
         elif op == "send_raw":
             conn.sendall(bytes.fromhex(step[1]))
+        elif op == "repeat":
+            data = frame(step[1], step[2], b"x" * step[3])
+            for _ in range(step[4]):
+                conn.sendall(data)
         elif op == "expect":
             got = 0
             while got < step[1]:
