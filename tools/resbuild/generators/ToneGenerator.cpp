@@ -1,19 +1,13 @@
 // "tone": a sine tone as a 16-bit mono PCM WAV clip, with short fades so it does not click.
 //   {"generator": "tone", "frequency": 440, "seconds": 0.25, "volume": 0.5, "sampleRate": 22050}
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "tools/resbuild/generators/Generators.h"
+#include "tools/resbuild/generators/Synth.h"
 
 namespace resbuild {
-
-namespace {
-void Put(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(char((value >> (8 * i)) & 0xff));
-}
-} // namespace
 
 bool GenerateTone(const GeneratorInput& in, std::vector<GeneratedAsset>& out, std::string* error) {
     double frequency = 440, seconds = 0.25, volume = 0.5;
@@ -33,31 +27,16 @@ bool GenerateTone(const GeneratorInput& in, std::vector<GeneratedAsset>& out, st
                  "sampleRate 8000-96000)";
         return false;
     }
-    auto samples = uint32_t(std::llround(seconds * double(rate)));
+    synth::Buffer tone(seconds, int(rate));
+    auto samples = uint32_t(tone.size());
     uint32_t fade = std::min<uint32_t>(samples / 2, uint32_t(rate / 100)); // 10 ms
-    std::string data;
-    data.reserve(samples * 2);
     for (uint32_t i = 0; i < samples; ++i) {
         double gain = volume;
         if (fade > 0 && i < fade) gain *= double(i) / fade;
         if (fade > 0 && samples - 1 - i < fade) gain *= double(samples - 1 - i) / fade;
-        double v = std::sin(2 * std::numbers::pi * frequency * double(i) / double(rate)) * gain;
-        auto s = int16_t(std::lround(v * 32767.0));
-        Put(data, uint16_t(s), 2);
+        tone.at(i) = std::sin(synth::kTwoPi * frequency * double(i) / double(rate)) * gain;
     }
-    std::string wav = "RIFF";
-    Put(wav, uint32_t(36 + data.size()), 4);
-    wav += "WAVEfmt ";
-    Put(wav, 16, 4);
-    Put(wav, 1, 2); // PCM
-    Put(wav, 1, 2); // mono
-    Put(wav, uint32_t(rate), 4);
-    Put(wav, uint32_t(rate * 2), 4);
-    Put(wav, 2, 2);
-    Put(wav, 16, 2);
-    wav += "data";
-    Put(wav, uint32_t(data.size()), 4);
-    wav += data;
+    std::string wav = tone.Wav();
     out.push_back({in.stem,
                    in.stem + ".wav",
                    "AudioClip",
