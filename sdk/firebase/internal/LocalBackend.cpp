@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -161,7 +162,16 @@ public:
         sessionKey_ = Key("session");
         identityKey_ = Key("identity");
     }
-    ~LocalBackend() override { sqlite3_close_v2(db_); }
+    ~LocalBackend() override {
+        // The watcher reads through this connection: it ends before the connection closes.
+        {
+            std::lock_guard lock(watchMutex_);
+            stopWatching_ = true;
+        }
+        watchWake_.notify_all();
+        if (watcher_.joinable()) watcher_.join();
+        sqlite3_close_v2(db_);
+    }
     LocalBackend(const LocalBackend&) = delete;
     LocalBackend& operator=(const LocalBackend&) = delete;
 
@@ -571,27 +581,29 @@ private:
         // The first version is read before Listen returns, so that no commit made after the
         // subscription can slip in before the watcher has looked.
         int64_t first = DataVersion();
-        // The watcher holds the store weakly, so a store nobody uses any more closes and the
-        // watcher ends with it.
-        std::thread([weak = weak_from_this(), first] {
+        // The store owns its watcher and ends it when it goes, so no thread outlives the
+        // connection it reads through.
+        watcher_ = std::thread([this, first] {
             int64_t seen = first;
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                auto self = weak.lock();
-                if (!self) return;
-                int64_t now = self->DataVersion();
-                if (now == seen) continue;
-                seen = now;
-                std::vector<std::function<void()>> calls;
-                {
-                    std::lock_guard lock(self->listenMutex_);
-                    for (auto& l : self->listeners_)
-                        calls.push_back(l.onChange);
+            std::unique_lock lock(watchMutex_);
+            while (!watchWake_.wait_for(lock, std::chrono::milliseconds(200),
+                                        [this] { return stopWatching_; })) {
+                lock.unlock();
+                int64_t now = DataVersion();
+                if (now != seen) {
+                    seen = now;
+                    std::vector<std::function<void()>> calls;
+                    {
+                        std::lock_guard listening(listenMutex_);
+                        for (auto& l : listeners_)
+                            calls.push_back(l.onChange);
+                    }
+                    for (auto& c : calls)
+                        RunOnSdkThread(c);
                 }
-                for (auto& c : calls)
-                    RunOnSdkThread(c);
+                lock.lock();
             }
-        }).detach();
+        });
     }
     int64_t DataVersion() {
         std::lock_guard lock(mutex_);
@@ -609,6 +621,10 @@ private:
     std::vector<Listener> listeners_;
     uint64_t nextListener_ = 0;
     std::atomic<bool> watching_{false};
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    bool stopWatching_ = false;
+    std::thread watcher_;
 };
 
 LocalStream::~LocalStream() {
