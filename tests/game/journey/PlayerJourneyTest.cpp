@@ -165,18 +165,26 @@ Kept PlayTheGame(GameRun& run) {
 
     // The ranking shows the player.
     run.Click(home, "Ranking");
-    run.t.RunFor(0.5);
     engine::GameObject* list = game->RankingView_Comp->UIGameobject.get();
-    bool found = false;
-    for (int k = 0; k < 20; ++k) {
-        std::string row = "Scroll View/Viewport/Content/rank_tiem_" + std::to_string(k);
-        if (run.Shown(list, row + "/mine")) {
-            found = true;
-            auto* kills = ormek::GameObjectExtend::OnSubmit<engine::Text>(list, row + "/kills");
-            EXPECT_EQ(kills->text(), std::to_string(record.Kills));
+    // The own row's kills, once the ranking entry written after the battle has reached the
+    // server and come back (a busy machine may need the write's retry); null without a row.
+    auto ownKills = [&]() -> engine::Text* {
+        for (int k = 0; k < 20; ++k) {
+            std::string row = "Scroll View/Viewport/Content/rank_tiem_" + std::to_string(k);
+            if (run.Shown(list, row + "/mine"))
+                return ormek::GameObjectExtend::OnSubmit<engine::Text>(list, row + "/kills");
         }
-    }
-    EXPECT_TRUE(found) << "the player's own row";
+        return nullptr;
+    };
+    run.WaitFor(
+        [&] {
+            auto* kills = ownKills();
+            return kills && kills->text() == std::to_string(record.Kills);
+        },
+        40);
+    engine::Text* kills = ownKills();
+    EXPECT_TRUE(kills != nullptr) << "the player's own row";
+    if (kills) EXPECT_EQ(kills->text(), std::to_string(record.Kills));
     run.Click(list, "back_buut");
 
     // A new nation on the profile switches the language.
